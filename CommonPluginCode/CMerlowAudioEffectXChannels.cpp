@@ -1,0 +1,158 @@
+// Channel configuration and host queries: pin detection, pin properties, capabilities, the one host-specific
+// channel correction and the mouse-wheel forwarding.
+#include "CommonPluginCode/CMerlowAudioEffectX.h"
+
+#include "vst/AEffEditor.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr VstInt32 kWheelIndex = fourCharCode('s', 't', 'C', 'A');
+constexpr VstIntPtr kWheelValue = fourCharCode('W', 'h', 'e', 'e');
+} // namespace
+
+bool CMerlowAudioEffectX::detectPinConfiguration(int& inCount, int& outCount)
+{
+    inCount = 0;
+    if (isInputConnected(0))
+    {
+        for (;;)
+        {
+            if (inCount >= maxChannels)
+                break;
+            ++inCount;
+            if (!isInputConnected(inCount))
+                break;
+        }
+    }
+    outCount = 0;
+    if (isOutputConnected(0))
+    {
+        for (;;)
+        {
+            if (outCount >= maxChannels)
+                break;
+            ++outCount;
+            if (!isOutputConnected(outCount))
+                break;
+        }
+    }
+    if (inCount < 1 || inCount > maxChannels)
+        inCount = numInputs;
+    if (outCount < 1 || outCount > maxChannels)
+        outCount = numOutputs;
+    return inCount != numInputs || outCount != numOutputs;
+}
+
+bool CMerlowAudioEffectX::updatePinConfiguration()
+{
+    int inCount = 0;
+    int outCount = 0;
+    bool changed = detectPinConfiguration(inCount, outCount);
+    if (changed)
+    {
+        numInputs = inCount;
+        numOutputs = outCount;
+    }
+    return changed;
+}
+
+// Runs inside the first process call after a resume, on the audio thread: the suspend and resume below switch to
+// a mono engine prepared beforehand, so nothing is allocated here.
+void CMerlowAudioEffectX::checkHostChannelQuirk(float** inputs, float** outputs)
+{
+    if (numOutputs != 2)
+        return;
+    if (inputs[0] != outputs[0] || inputs[1] == outputs[1])
+        return;
+    if (std::strcmp(hostProductString, "Cubase VST") != 0 || hostVendorVersion < 8200)
+        return;
+    suspend();
+    maxChannels = 1;
+    resume();
+}
+
+bool CMerlowAudioEffectX::getInputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    engine.reclaim();
+    int inCount = 0;
+    int outCount = 0;
+    if (detectPinConfiguration(inCount, outCount) && isResumed)
+    {
+        suspend();
+        resume();
+    }
+    return getPinProperties(inCount, index, properties, false);
+}
+
+bool CMerlowAudioEffectX::getOutputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    engine.reclaim();
+    int inCount = 0;
+    int outCount = 0;
+    if (detectPinConfiguration(inCount, outCount) && isResumed)
+    {
+        suspend();
+        resume();
+    }
+    return getPinProperties(outCount, index, properties, true);
+}
+
+bool CMerlowAudioEffectX::getPinProperties(int numPins, VstInt32 index, VstPinProperties* properties,
+                                           bool isOutput)
+{
+    properties->flags = 0;
+    if (index >= numPins || index < 0)
+        return false;
+    properties->flags = kVstPinIsActive;
+    if (numPins == 2 && maxChannels > 1)
+    {
+        properties->flags = kVstPinIsActive | kVstPinUseSpeaker;
+        properties->arrangementType = kSpeakerArrStereo;
+        if (index == 0)
+        {
+            std::strcpy(properties->label, isOutput ? "Stereo Out" : "Stereo In");
+            properties->flags |= kVstPinIsStereo;
+        }
+        return true;
+    }
+    if (maxChannels < 2 || numPins == 1)
+    {
+        std::strcpy(properties->label, isOutput ? "Mono Out" : "Mono In");
+        properties->flags = kVstPinIsActive | kVstPinUseSpeaker;
+        properties->arrangementType = kSpeakerArrMono;
+        return true;
+    }
+    return false;
+}
+
+VstInt32 CMerlowAudioEffectX::canDo(char* text)
+{
+    if (std::strcmp(text, "1in1out") == 0)
+        return minChannels < 2 ? 1 : -1;
+    if (std::strcmp(text, "2in2out") == 0)
+    {
+        if (maxChannels > 1)
+            return 1;
+        return std::strcmp(hostProductString, "TCAU") == 0 ? 1 : -1;
+    }
+    if (std::strcmp(text, "1in2out") == 0)
+        return maxChannels > 1 && minChannels < 2 ? 1 : -1;
+    if (std::strcmp(text, "bypass") == 0)
+        return 1;
+    return 0;
+}
+
+VstIntPtr CMerlowAudioEffectX::vendorSpecific(VstInt32 index, VstIntPtr value, void* /*ptr*/, float opt)
+{
+    if (editor && index == kWheelIndex && value == kWheelValue)
+        return editor->onWheel(opt) ? 1 : 0;
+    return 0;
+}
+
+bool CMerlowAudioEffectX::getVendorString(char* text)
+{
+    std::strcpy(text, "Vela Merlow");
+    return true;
+}

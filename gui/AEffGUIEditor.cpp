@@ -1,0 +1,84 @@
+#include "gui/AEffGUIEditor.h"
+
+#include "gui/CFrame.h"
+
+AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {}
+
+AEffGUIEditor::~AEffGUIEditor()
+{
+    if (frame)
+    {
+        frame->forget();
+        frame = nullptr;
+    }
+}
+
+bool AEffGUIEditor::getRect(ERect** r)
+{
+    if (!r)
+        return false;
+    *r = &rect;
+    return true;
+}
+
+bool AEffGUIEditor::open(void* parent)
+{
+    systemWindow = parent;
+    opened = true;
+    return true;
+}
+
+void AEffGUIEditor::close()
+{
+    if (frame)
+    {
+        frame->forget();
+        frame = nullptr;
+    }
+    systemWindow = nullptr;
+    opened = false;
+}
+
+void AEffGUIEditor::idle()
+{
+    if (frame)
+        frame->idle();
+}
+
+bool AEffGUIEditor::onKeyDown(VstKeyCode& key)
+{
+    return frame && frame->onKeyDown(key);
+}
+
+bool AEffGUIEditor::onKeyUp(VstKeyCode& key)
+{
+    return frame && frame->onKeyUp(key);
+}
+
+bool AEffGUIEditor::onWheel(float distance)
+{
+    return frame && frame->onWheel(distance);
+}
+
+void AEffGUIEditor::setParameter(VstInt32, float) {}
+
+void AEffGUIEditor::beginEdit(VstInt32 index)
+{
+    beginEditOnEffect(index);
+}
+
+void AEffGUIEditor::endEdit(VstInt32 index)
+{
+    endEditOnEffect(index);
+}
+
+void AEffGUIEditor::doIdleStuff()
+{
+    if (frame)
+        frame->doIdleStuff();
+}
+
+bool AEffGUIEditor::renderToPng(const char* path)
+{
+    return frame && frame->renderToPng(path);
+}

@@ -1,0 +1,64 @@
+#include "gui/CControl.h"
+
+#include "gui/CBitmap.h"
+#include "gui/CFrame.h"
+
+CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
+    : CView(size), listener(listener), tag(tag)
+{
+    if (background)
+        setBackground(background);
+}
+
+void CControl::bounceValue()
+{
+    const float v = getValue();
+    if (v > vmax)
+        setValue(vmax);
+    else if (v < vmin)
+        setValue(vmin);
+}
+
+void CControl::beginEdit()
+{
+    if (pParentFrame)
+        pParentFrame->beginEdit(tag);
+}
+
+void CControl::endEdit()
+{
+    if (pParentFrame)
+        pParentFrame->endEdit(tag);
+}
+
+bool CControl::checkDefaultValue(CDrawContext* context, long buttons)
+{
+    if ((buttons & (kLButton | kModifierMask)) != (kLButton | kControl))
+        return false;
+    const float before = getValue();
+    beginEdit();
+    setValue(getDefaultValue());
+    if (getValue() != before)
+        notifyValueChanged(context);
+    endEdit();
+    setDirty(true);
+    return true;
+}
+
+bool CControl::isDirty() const
+{
+    return CView::isDirty() || value.load(std::memory_order_relaxed) != oldValue.load(std::memory_order_relaxed);
+}
+
+void CControl::setDirty(bool state)
+{
+    if (!state)
+        oldValue.store(value.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    CView::setDirty(state);
+}
+
+void CControl::notifyValueChanged(CDrawContext* context)
+{
+    if (listener)
+        listener->valueChanged(context, this);
+}

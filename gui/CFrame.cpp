@@ -1,0 +1,308 @@
+#include "gui/CFrame.h"
+
+#include "gui/AEffGUIEditor.h"
+#include "gui/CBitmap.h"
+#include "gui/CHeadlessWindow.h"
+#include "gui/PngCodec.h"
+
+#include <algorithm>
+
+namespace
+{
+// Beyond this many separate dirty rectangles one union is redrawn instead.
+constexpr size_t kMaxDirtyRects = 8;
+} // namespace
+
+CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
+    : CView(size), editor(editor), systemWindow(systemWindow), platform(createPlatformWindow(systemWindow)),
+      buffer(size.width(), size.height(), 0xFF000000u), context(this, &buffer)
+{
+    pParentFrame = this;
+    windowOpen = platform && platform->open(this, systemWindow, size.width(), size.height());
+    if (!windowOpen)
+    {
+        platform = std::make_unique<CHeadlessWindow>();
+        platform->open(this, nullptr, size.width(), size.height());
+    }
+}
+
+CFrame::~CFrame()
+{
+    platform->close();
+    modalView = nullptr;
+    focusView = nullptr;
+    std::vector<CView*> owned;
+    owned.swap(views);
+    for (CView* view : owned)
+    {
+        view->removed(this);
+        view->forget();
+    }
+}
+
+bool CFrame::addView(CView* view)
+{
+    if (!view || view == this || isChild(view))
+        return false;
+    views.push_back(view);
+    view->attached(this);
+    return true;
+}
+
+bool CFrame::removeView(CView* view, bool withForget)
+{
+    auto it = std::find(views.begin(), views.end(), view);
+    if (it == views.end())
+        return false;
+    views.erase(it);
+    if (modalView == view)
+        modalView = nullptr;
+    if (focusView == view)
+        focusView = nullptr;
+    invalidRect(view->getViewSize());
+    view->removed(this);
+    if (withForget)
+        view->forget();
+    return true;
+}
+
+void CFrame::removeAll(bool withForget)
+{
+    while (!views.empty())
+        removeView(views.back(), withForget);
+}
+
+bool CFrame::isChild(const CView* view) const
+{
+    return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+CView* CFrame::getView(long index) const
+{
+    return (index >= 0 && index < long(views.size())) ? views[size_t(index)] : nullptr;
+}
+
+bool CFrame::setModalView(CView* view)
+{
+    if (view && modalView && modalView != view)
+        return false;
+    modalView = view;
+    return true;
+}
+
+void CFrame::setFocusView(CView* view)
+{
+    if (view == focusView)
+        return;
+    CView* old = focusView;
+    focusView = view;
+    if (old)
+        old->looseFocus();
+    if (focusView)
+        focusView->takeFocus();
+}
+
+CView* CFrame::viewAt(const CPoint& where) const
+{
+    if (modalView)
+        return (modalView->isVisible() && modalView->getMouseEnabled() && modalView->hitTest(where)) ? modalView
+                                                                                                      : nullptr;
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+    {
+        CView* view = *it;
+        if (view->isVisible() && view->getMouseEnabled() && view->hitTest(where))
+            return view;
+    }
+    return nullptr;
+}
+
+void CFrame::mouse(CDrawContext* ctx, CPoint& where, long buttons)
+{
+    if (buttons == -1)
+        buttons = getCurrentMouseButtons();
+    CView* target = viewAt(where);
+    if (!target)
+    {
+        if (!modalView)
+            setFocusView(nullptr);
+        return;
+    }
+    // The handler may take its own view off the frame; keep it alive until it returns.
+    target->remember();
+    setFocusView(target->wantsFocus() ? target : nullptr);
+    if (isChild(target))
+        target->mouse(ctx, where, buttons);
+    target->forget();
+}
+
+void CFrame::onMouseDown(const CPoint& where, long buttons)
+{
+    CPoint p = where;
+    mouse(&context, p, buttons);
+}
+
+void CFrame::onMouseMoved(const CPoint&) {}
+
+bool CFrame::onKeyDown(VstKeyCode& key)
+{
+    if (focusView && focusView->onKeyDown(key) == kKeyConsumed)
+        return true;
+    if (modalView && modalView != focusView && modalView->onKeyDown(key) == kKeyConsumed)
+        return true;
+    return false;
+}
+
+bool CFrame::onKeyUp(VstKeyCode& key)
+{
+    return focusView && focusView->onKeyUp(key) == kKeyConsumed;
+}
+
+bool CFrame::onWheel(float distance)
+{
+    CPoint where;
+    getCurrentMouseLocation(where);
+    if (focusView && focusView->onWheel(&context, where, distance))
+        return true;
+    CView* target = viewAt(where);
+    return target && target != focusView && target->onWheel(&context, where, distance);
+}
+
+void CFrame::idle()
+{
+    if (inIdle)
+    {
+        updateDirty();
+        return;
+    }
+    inIdle = true;
+    platform->dispatchEvents();
+    updateDirty();
+    inIdle = false;
+}
+
+void CFrame::doIdleStuff()
+{
+    platform->pollInput();
+    updateDirty();
+}
+
+void CFrame::invalidRect(const CRect& rect)
+{
+    CRect r = rect;
+    r.normalize().bound(buffer.bounds());
+    if (!r.isEmpty())
+        invalidRects.push_back(r);
+}
+
+CRect CFrame::updateDirty()
+{
+    std::vector<CRect> rects;
+    rects.swap(invalidRects);
+    if (CView::isDirty())
+    {
+        rects.assign(1, buffer.bounds());
+        CView::setDirty(false);
+    }
+    else
+    {
+        for (CView* view : views)
+            if (view->isVisible() && view->isDirty())
+            {
+                CRect r = view->getViewSize();
+                r.normalize().bound(buffer.bounds());
+                if (!r.isEmpty())
+                    rects.push_back(r);
+            }
+    }
+    if (rects.empty())
+        return CRect();
+    CRect area;
+    for (const CRect& r : rects)
+        area.unite(r);
+    if (rects.size() > kMaxDirtyRects)
+        rects.assign(1, area);
+    for (const CRect& r : rects)
+        drawRect(&context, r);
+    platform->present(buffer, area);
+    return area;
+}
+
+void CFrame::drawRect(CDrawContext* ctx, const CRect& rect)
+{
+    CRect clip = rect;
+    clip.bound(buffer.bounds());
+    if (clip.isEmpty())
+        return;
+    ctx->setClipRect(clip);
+    if (pBackground && pBackground->isLoaded())
+    {
+        ctx->setFillColor(backgroundColor);
+        ctx->fillRect(clip); // where the bitmap does not reach
+        pBackground->draw(ctx, clip, CPoint(clip.left, clip.top));
+    }
+    else
+    {
+        ctx->setFillColor(backgroundColor);
+        ctx->fillRect(clip);
+    }
+    // A view drawn only in part (it overlaps the rectangle but is not dirty itself) stays dirty if it was.
+    std::vector<CView*> snapshot(views);
+    for (CView* view : snapshot)
+    {
+        if (!view->isVisible() || !view->getViewSize().rectOverlap(clip))
+            continue;
+        const bool wasDirty = view->isDirty();
+        CRect visible = view->getViewSize();
+        visible.normalize().bound(buffer.bounds());
+        const bool whole = clip.left <= visible.left && clip.top <= visible.top && clip.right >= visible.right &&
+                           clip.bottom >= visible.bottom;
+        ctx->setClipRect(clip);
+        ctx->setDrawMode(kCopyMode);
+        ctx->setLineWidth(1);
+        view->draw(ctx);
+        if (!whole && wasDirty)
+            view->setDirty(true);
+        else if (whole)
+            view->setDirty(false);
+    }
+    ctx->resetClipRect();
+}
+
+void CFrame::draw(CDrawContext* ctx)
+{
+    drawRect(ctx ? ctx : &context, buffer.bounds());
+    for (CView* view : views)
+        view->setDirty(false);
+    CView::setDirty(false);
+}
+
+void CFrame::setBackground(CBitmap* bitmap)
+{
+    CView::setBackground(bitmap);
+    CView::setDirty(true);
+}
+
+void CFrame::setBackgroundColor(const CColor& color)
+{
+    backgroundColor = color;
+    CView::setDirty(true);
+}
+
+bool CFrame::renderToPng(const char* path)
+{
+    invalidRects.clear();
+    draw(&context);
+    return PngCodec::writeFile(buffer, path);
+}
+
+void CFrame::beginEdit(long tag)
+{
+    if (editor)
+        editor->beginEdit(VstInt32(tag));
+}
+
+void CFrame::endEdit(long tag)
+{
+    if (editor)
+        editor->endEdit(VstInt32(tag));
+}

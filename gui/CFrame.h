@@ -1,0 +1,101 @@
+// The top of the view tree: it owns the window (through a platform backend), the frame buffer every view
+// draws into, and the views. Views are drawn in the order they were added, later ones on top; the mouse goes
+// to the topmost visible, mouse-enabled view under it (or only to the modal view while one is set); keys go
+// to the view with the keyboard focus. idle() delivers input and redraws what is dirty.
+//
+// Ownership: addView takes over the creator's reference; removeView(view, false) takes a view off without
+// destroying it, and the caller then owns that reference. Destroying the frame forgets every view on it.
+// User-interface thread only (views may be marked dirty from any thread, see CView).
+#pragma once
+
+#include "gui/CDrawContext.h"
+#include "gui/CPixelBuffer.h"
+#include "gui/CPlatformWindow.h"
+#include "gui/CView.h"
+
+#include <memory>
+#include <vector>
+
+class AEffGUIEditor;
+
+class CFrame : public CView
+{
+public:
+    // systemWindow: the parent window (an X11 window id under Linux) or nullptr to run headless. If the
+    // window cannot be made, the frame still works in memory and isWindowOpen() is false.
+    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    ~CFrame() override;
+
+    bool isWindowOpen() const { return windowOpen; }
+    bool isHeadless() const { return platform->isHeadless(); }
+    CPlatformWindow* getPlatformWindow() const { return platform.get(); }
+    AEffGUIEditor* getEditor() const { return editor; }
+    void* getSystemWindow() const { return systemWindow; }
+
+    // Views.
+    bool addView(CView* view);
+    bool removeView(CView* view, bool withForget = true);
+    void removeAll(bool withForget = true);
+    bool isChild(const CView* view) const;
+    long getNbViews() const { return long(views.size()); }
+    CView* getView(long index) const;
+
+    // One modal view at a time: false when another one is already set. nullptr clears it.
+    bool setModalView(CView* view);
+    CView* getModalView() const { return modalView; }
+    void setFocusView(CView* view);
+    CView* getFocusView() const { return focusView; }
+
+    // Input, from the backend (or directly in tests).
+    void onMouseDown(const CPoint& where, long buttons);
+    void onMouseMoved(const CPoint& where);
+    bool onKeyDown(VstKeyCode& key);
+    bool onKeyUp(VstKeyCode& key);
+    // Wheel at the mouse position: the focused view first, then the view under the mouse.
+    bool onWheel(float distance);
+    // Dispatches a press to the view under where (the modal view only while one is set).
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+
+    long getCurrentMouseButtons() { return platform->getMouseButtons(); }
+    void getCurrentMouseLocation(CPoint& where) { where = platform->getMouseLocation(); }
+
+    // Delivers input, then redraws and shows what is dirty. Not reentrant: calls from inside a tracking
+    // loop only redraw.
+    void idle();
+    // For tracking loops: takes pending mouse input and redraws what is dirty.
+    void doIdleStuff();
+    // Redraws every dirty view now and shows the result; returns the area redrawn.
+    CRect updateDirty();
+    // Redraws the rectangle (frame coordinates) on the next idle.
+    void invalidRect(const CRect& rect);
+    // Draws the whole frame into the frame buffer (no presenting).
+    void draw(CDrawContext* context) override;
+    void drawRect(CDrawContext* context, const CRect& rect);
+    void setBackground(CBitmap* bitmap) override;
+    void setBackgroundColor(const CColor& color);
+
+    const CPixelBuffer& getBuffer() const { return buffer; }
+    // Draws the whole frame and writes it as PNG.
+    bool renderToPng(const char* path);
+
+    // Gesture brackets, forwarded to the editor.
+    void beginEdit(long tag);
+    void endEdit(long tag);
+
+private:
+    bool isDirty() const override { return CView::isDirty(); }
+    CView* viewAt(const CPoint& where) const;
+
+    AEffGUIEditor* editor;
+    void* systemWindow;
+    std::unique_ptr<CPlatformWindow> platform;
+    CPixelBuffer buffer;
+    CDrawContext context;
+    std::vector<CView*> views;
+    std::vector<CRect> invalidRects;
+    CView* modalView = nullptr;
+    CView* focusView = nullptr;
+    CColor backgroundColor = kBlackCColor;
+    bool windowOpen = false;
+    bool inIdle = false;
+};

@@ -1,0 +1,113 @@
+#include "gui/CHeadlessWindow.h"
+
+#include "gui/CFrame.h"
+#include "gui/COptionMenu.h"
+
+bool CHeadlessWindow::open(CFrame* f, void*, int, int)
+{
+    frame = f;
+    return true;
+}
+
+void CHeadlessWindow::close()
+{
+    frame = nullptr;
+}
+
+void CHeadlessWindow::dispatchEvents()
+{
+    if (!frame || dispatching)
+        return;
+    dispatching = true;
+    while (!script.empty())
+    {
+        const CInputScript::Event e = script.take();
+        script.apply(e);
+        switch (e.kind)
+        {
+        case CInputScript::Event::kPress:
+            frame->onMouseDown(script.getLocation(), script.getButtons());
+            break;
+        case CInputScript::Event::kMove:
+            frame->onMouseMoved(script.getLocation());
+            break;
+        case CInputScript::Event::kKey:
+        {
+            VstKeyCode key = e.key;
+            frame->onKeyDown(key);
+            break;
+        }
+        case CInputScript::Event::kWheel:
+            frame->onWheel(e.wheel);
+            break;
+        default:
+            break;
+        }
+    }
+    dispatching = false;
+}
+
+void CHeadlessWindow::pollInput()
+{
+    if (script.empty())
+    {
+        script.releaseAll();
+        return;
+    }
+    script.apply(script.take());
+}
+
+void CHeadlessWindow::present(const CPixelBuffer&, const CRect& area)
+{
+    ++presentCount;
+    presented.unite(area);
+}
+
+void CHeadlessWindow::resetPresented()
+{
+    presentCount = 0;
+    presented = CRect();
+}
+
+bool CHeadlessWindow::popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice)
+{
+    lastPopup = where;
+    ++popupCount;
+    if (!menu || script.empty())
+        return false;
+    const CInputScript::Event::Kind kind = script.front().kind;
+    if (kind != CInputScript::Event::kMenuChoice && kind != CInputScript::Event::kMenuDismiss)
+        return false;
+    const CInputScript::Event e = script.take();
+    if (kind == CInputScript::Event::kMenuDismiss || e.path.empty())
+        return false;
+    // Walk the path: every step but the last must name a submenu, the last a selectable entry.
+    COptionMenu* current = menu;
+    for (size_t i = 0; i < e.path.size(); ++i)
+    {
+        const long index = e.path[i];
+        if (index < 0 || index >= current->getNbEntries() || current->isSeparator(index))
+            return false;
+        COptionMenu* sub = current->getSubMenu(index);
+        if (i + 1 < e.path.size())
+        {
+            if (!sub)
+                return false;
+            current = sub;
+        }
+        else if (sub || !current->isEntryEnabled(index))
+        {
+            return false;
+        }
+    }
+    choice.menu = current;
+    choice.index = e.path.back();
+    choice.path = e.path;
+    return true;
+}
+
+CInputScript* CHeadlessWindow::scriptOf(CFrame* frame)
+{
+    CHeadlessWindow* window = frame ? dynamic_cast<CHeadlessWindow*>(frame->getPlatformWindow()) : nullptr;
+    return window ? &window->getScript() : nullptr;
+}

@@ -1,0 +1,42 @@
+// The window backend without a window system: the frame renders into memory only, and input comes from a
+// scripted timeline (CInputScript). Used by tests and by off-line rendering of the editor.
+#pragma once
+
+#include "gui/CInputScript.h"
+#include "gui/CPlatformWindow.h"
+
+class CHeadlessWindow : public CPlatformWindow
+{
+public:
+    bool open(CFrame* frame, void* parent, int width, int height) override;
+    void close() override;
+    bool isHeadless() const override { return true; }
+    void dispatchEvents() override;
+    void pollInput() override;
+    long getMouseButtons() override { return script.getButtons(); }
+    CPoint getMouseLocation() override { return script.getLocation(); }
+    void present(const CPixelBuffer& buffer, const CRect& area) override;
+    bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
+
+    CInputScript& getScript() { return script; }
+    // The script of a frame that runs headless, else nullptr.
+    static CInputScript* scriptOf(CFrame* frame);
+
+    // What reached the screen, for tests: the number of presents and the union of their areas since the
+    // last resetPresented.
+    int getPresentCount() const { return presentCount; }
+    const CRect& getPresentedArea() const { return presented; }
+    void resetPresented();
+    // Where the last pop-up menu opened (frame coordinates) and how many have opened.
+    CPoint getLastPopupLocation() const { return lastPopup; }
+    int getPopupCount() const { return popupCount; }
+
+private:
+    CFrame* frame = nullptr;
+    CInputScript script;
+    bool dispatching = false;
+    int presentCount = 0;
+    CRect presented;
+    CPoint lastPopup;
+    int popupCount = 0;
+};

@@ -1,0 +1,59 @@
+// What the kit needs of a window system, in one small interface: a window to show the frame buffer in,
+// input delivered to the frame, the mouse state for tracking loops, and modal pop-up menus.
+// createPlatformWindow is the one place that picks a backend: a parent window gives the system's backend
+// (X11 under Linux; a Win32 backend plugs in here for the Windows build), no parent gives the headless one.
+// All calls arrive on the user-interface thread.
+#pragma once
+
+#include "gui/CPixelBuffer.h"
+#include "gui/GuiTypes.h"
+
+#include <memory>
+#include <vector>
+
+class CFrame;
+class COptionMenu;
+
+// The entry picked in a pop-up menu: the menu it belongs to (the top menu or one of its submenus), its
+// index there, and the indices from the top menu down to it.
+struct CMenuChoice
+{
+    COptionMenu* menu = nullptr;
+    long index = -1;
+    std::vector<long> path;
+};
+
+class CPlatformWindow
+{
+public:
+    virtual ~CPlatformWindow() = default;
+
+    // Creates the window (a child of parent for system backends) of the given size. false on failure.
+    virtual bool open(CFrame* frame, void* parent, int width, int height) = 0;
+    virtual void close() = 0;
+    virtual bool isHeadless() const = 0;
+
+    // Hands queued input to the frame: clicks (whose handlers may run tracking loops), keys and the wheel.
+    // Called from the frame's idle, never from inside a tracking loop.
+    virtual void dispatchEvents() = 0;
+    // Inside tracking loops: takes the next input that changes the mouse state (movement, releases,
+    // modifiers, the passing of time) without dispatching new clicks. Waits a few milliseconds at most when
+    // nothing is queued, so a loop does not spin.
+    virtual void pollInput() = 0;
+
+    // Mouse buttons and modifier keys held, as a CButton mask.
+    virtual long getMouseButtons() = 0;
+    // Last known mouse position in frame coordinates.
+    virtual CPoint getMouseLocation() = 0;
+
+    // Shows the given part of the frame buffer (frame coordinates).
+    virtual void present(const CPixelBuffer& buffer, const CRect& area) = 0;
+    // Runs the menu modally at where (frame coordinates): true with the choice, false when dismissed.
+    virtual bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) = 0;
+    // Asks for the keyboard (a text field started editing).
+    virtual void takeKeyboardFocus() {}
+};
+
+// Picks the backend: nullptr gives the headless window, anything else the system's window backend
+// (an X11 window id under Linux).
+std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent);

@@ -1,0 +1,232 @@
+#include "host/AudioFiles.h"
+
+#include "host/RenderError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace merlow::render
+{
+
+namespace
+{
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool isAcceptedContainer(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_FLAC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int subformatFor(SampleFormat chosen)
+{
+    switch (chosen)
+    {
+    case SampleFormat::float32:
+        return SF_FORMAT_FLOAT;
+    case SampleFormat::pcm24:
+        return SF_FORMAT_PCM_24;
+    case SampleFormat::pcm16:
+        return SF_FORMAT_PCM_16;
+    case SampleFormat::followInput:
+        break;
+    }
+    return 0;
+}
+
+bool isFormatValid(int format, int channels, int sampleRate)
+{
+    SF_INFO probe{};
+    probe.format = format;
+    probe.channels = channels;
+    probe.samplerate = sampleRate;
+    return sf_format_check(&probe) != 0;
+}
+
+} // namespace
+
+std::string describeFormat(int format)
+{
+    std::string text;
+    switch (format & SF_FORMAT_TYPEMASK)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+        text = "WAV";
+        break;
+    case SF_FORMAT_AIFF:
+        text = "AIFF";
+        break;
+    case SF_FORMAT_FLAC:
+        text = "FLAC";
+        break;
+    default:
+        text = "audio";
+    }
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return text + " 8-bit";
+    case SF_FORMAT_PCM_16:
+        return text + " 16-bit";
+    case SF_FORMAT_PCM_24:
+        return text + " 24-bit";
+    case SF_FORMAT_PCM_32:
+        return text + " 32-bit";
+    case SF_FORMAT_FLOAT:
+        return text + " float";
+    case SF_FORMAT_DOUBLE:
+        return text + " double";
+    default:
+        return text + " (encoded)";
+    }
+}
+
+CAudioReader::CAudioReader(const std::string& path) : path(path)
+{
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0)
+        throw CRenderError(kExitFile, "cannot read " + quoted(path) + ": " + std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        throw CRenderError(kExitFile, "cannot read " + quoted(path) + ": not a regular file");
+    if (FILE* probe = std::fopen(path.c_str(), "rb"))
+        std::fclose(probe);
+    else
+        throw CRenderError(kExitFile, "cannot read " + quoted(path) + ": " + std::strerror(errno));
+
+    file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        throw CRenderError(kExitFile, quoted(path) + " is not a WAV, AIFF or FLAC file (" + sf_strerror(nullptr) + ")");
+    if (!isAcceptedContainer(info.format))
+    {
+        sf_close(file);
+        file = nullptr;
+        throw CRenderError(kExitFile, quoted(path) + " is not a WAV, AIFF or FLAC file");
+    }
+    if (info.channels < 1 || info.channels > 2)
+    {
+        sf_close(file);
+        file = nullptr;
+        throw CRenderError(kExitFile, quoted(path) + " has " + std::to_string(info.channels) +
+                                          " channels; merlow-render renders mono and stereo files");
+    }
+}
+
+CAudioReader::~CAudioReader()
+{
+    if (file != nullptr)
+        sf_close(file);
+}
+
+std::string CAudioReader::describe() const { return describeFormat(info.format); }
+
+int64_t CAudioReader::read(float* interleaved, int64_t count)
+{
+    const sf_count_t got = sf_readf_float(file, interleaved, count);
+    if (got < count && sf_error(file) != SF_ERR_NO_ERROR)
+        throw CRenderError(kExitFile, "cannot read " + quoted(path) + ": " + sf_strerror(file));
+    return got;
+}
+
+int containerForPath(const std::string& path)
+{
+    const std::string extension = [&]
+    {
+        std::string ext = std::filesystem::path(path).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        return ext;
+    }();
+    if (extension == ".wav")
+        return SF_FORMAT_WAV;
+    if (extension == ".aif" || extension == ".aiff" || extension == ".aifc")
+        return SF_FORMAT_AIFF;
+    if (extension == ".flac")
+        return SF_FORMAT_FLAC;
+    throw CRenderError(kExitFile, "cannot tell the output type from " + quoted(path) +
+                                      ": name it .wav, .aif, .aiff or .flac");
+}
+
+void checkOutputIsNotInput(const std::string& input, const std::string& output)
+{
+    if (isSameFile(input, output))
+        throw CRenderError(kExitFile, "OUTPUT " + quoted(output) + " is the INPUT file; choose another name");
+}
+
+CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate, int inputFormat,
+                           SampleFormat chosen)
+    : path(path)
+{
+    const int container = containerForPath(path);
+    int subformat = subformatFor(chosen);
+    if (subformat != 0 && !isFormatValid(container | subformat, channels, sampleRate))
+        throw CRenderError(kExitUsage, describeFormat(container).substr(0, describeFormat(container).find(' ')) +
+                                           " files cannot hold that sample format; choose another --format");
+    if (subformat == 0)
+    {
+        subformat = inputFormat & SF_FORMAT_SUBMASK;
+        if (!isFormatValid(container | subformat, channels, sampleRate))
+        {
+            const int fallback = container == SF_FORMAT_FLAC ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
+            formatNote = describeFormat(inputFormat) + " samples cannot be kept in " + quoted(path) + "; writing " +
+                         describeFormat(container | fallback);
+            subformat = fallback;
+        }
+    }
+    info.format = container | subformat;
+    info.channels = channels;
+    info.samplerate = sampleRate;
+    if (!isFormatValid(info.format, channels, sampleRate))
+        throw CRenderError(kExitFile, "cannot write " + quoted(path) + ": " + describeFormat(info.format) + " at " +
+                                          std::to_string(sampleRate) + " Hz is not possible");
+
+    target = std::make_unique<CAtomicFile>(path);
+    file = sf_open_fd(target->descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (file == nullptr)
+        throw CRenderError(kExitFile, "cannot write " + quoted(path) + ": " + sf_strerror(nullptr));
+    // Samples beyond full scale are clipped in integer files rather than wrapped around.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+}
+
+CAudioWriter::~CAudioWriter()
+{
+    if (file != nullptr)
+        sf_close(file);
+}
+
+std::string CAudioWriter::describe() const { return describeFormat(info.format); }
+
+void CAudioWriter::write(const float* interleaved, int64_t count)
+{
+    if (sf_writef_float(file, interleaved, count) != count)
+        throw CRenderError(kExitFile, "cannot write " + quoted(path) + ": " + sf_strerror(file));
+}
+
+void CAudioWriter::finish()
+{
+    sf_write_sync(file);
+    const int error = sf_error(file);
+    const int closed = sf_close(file);
+    file = nullptr;
+    if (error != SF_ERR_NO_ERROR || closed != 0)
+        throw CRenderError(kExitFile, "cannot write " + quoted(path) + ": the file could not be completed");
+}
+
+void CAudioWriter::commit() { target->commit(); }
+
+} // namespace merlow::render

@@ -1,0 +1,42 @@
+// The offline render: the input file through the plug-in into the output file, block by block, as a DAW
+// bounces a track. The plug-in must be resumed; its latency is trimmed at the start and flushed with
+// silence at the end unless it is kept.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace merlow::render
+{
+
+class CAudioReader;
+class CAudioWriter;
+class CLevelAnalysis;
+class CPluginInstance;
+
+struct RenderSettings
+{
+    int blockSize = 512;
+    bool keepLatency = false;
+    std::function<void(double done)> progress; // fraction of the input, may be empty
+    std::function<bool()> interrupted;         // polled once per block, may be empty
+};
+
+struct RenderStats
+{
+    int64_t inputFrames = 0;
+    int64_t outputFrames = 0;
+    int latency = 0;
+    bool gainReductionKnown = false; // the plug-in answered the private meter read-out
+    double largestGainReductionDb = 0.0;
+    double seconds = 0.0; // wall-clock time of the render loop
+};
+
+// Throws CRenderError for a file error or an interruption; the output is then left unfinished.
+RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWriter& writer,
+                        CLevelAnalysis& inputLevels, CLevelAnalysis& outputLevels, const RenderSettings& settings);
+
+// The gain reduction in dB of the plug-in's gain-reduction meter reading (log units: gain 2^(32 x reading)).
+double gainReductionDb(float reading);
+
+} // namespace merlow::render

@@ -1,0 +1,33 @@
+// The limiter plug-in: creates the engine for the channel count, maps each parameter to its engine setters,
+// reports the latency and supplies the names and the dither texts.
+#pragma once
+
+#include "CommonPluginCode/CMerlowAudioEffectX.h"
+
+class CMerlowLimiter : public CMerlowAudioEffectX
+{
+public:
+    explicit CMerlowLimiter(audioMasterCallback audioMaster);
+    ~CMerlowLimiter() override;
+
+    bool getEffectName(char* name) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override { return 1101; }
+    bool canParameterBeAutomated(VstInt32 index) override;
+    VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+
+    VstInt32 processAudio(float** channelInputs, float** outputs, VstInt32 sampleFrames, bool replacing) override;
+    void updateLatency() override;
+    void applyParameter(VstInt32 index, float value) override;
+    VstInt32 startEngine(int channels, bool channelsChanged) override;
+    VstInt32 createEngine(int channels, bool fromOpen) override;
+    void prepareSpareEngine() override;
+    bool getSpecialDisplay(VstInt32 index, float value, char* text) override;
+    void convertValuesIn(uint32_t version, uint8_t* block) override;
+    void convertValuesOut(uint8_t* block) override;
+
+    static constexpr VstInt32 kEngineAllocationFailed = static_cast<VstInt32>(0xA1000003u);
+
+private:
+    bool hostNeedsChannelCorrection() const;
+};

@@ -1,0 +1,15 @@
+// The editor of the limiter, created once by the plug-in object's constructor. Building without the GUI layer
+// gives a plug-in without an editor.
+#pragma once
+
+class AEffEditor;
+class CMerlowEditorHooks;
+class CMerlowLimiter;
+
+struct CLimiterEditorParts
+{
+    AEffEditor* editor = nullptr;       // owned by the plug-in object once attached
+    CMerlowEditorHooks* hooks = nullptr; // the same object, seen through the plug-in's notifications
+};
+
+CLimiterEditorParts createLimiterEditor(CMerlowLimiter* effect);

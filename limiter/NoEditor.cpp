@@ -1,0 +1,6 @@
+#include "limiter/LimiterEditorFactory.h"
+
+CLimiterEditorParts createLimiterEditor(CMerlowLimiter* /*effect*/)
+{
+    return {};
+}

@@ -1,0 +1,77 @@
+// A small VST 2.4 host for the tests: loads a plug-in library through its entry point, answers the host
+// callback like a DAW (with a configurable identity and pin answers) and records what the plug-in tells it.
+#pragma once
+
+#include "vst/VstAbi.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CTestHostOptions
+{
+    std::string productString = "Merlow Test Host";
+    std::string vendorString = "Merlow Tests";
+    VstIntPtr vendorVersion = 1000;
+    VstIntPtr vstVersion = 2400; // 0 plays a host that gives no version
+    // Whether the host reports a pin as connected; default: pins 0 and 1 of both directions.
+    std::function<bool(VstInt32 pin, bool output)> pinConnected;
+};
+
+class CTestHost
+{
+public:
+    // Loads the library and calls its entry point; effect() is null when the plug-in refused.
+    explicit CTestHost(const std::string& libraryPath, CTestHostOptions options = {});
+    // The same, with a plug-in linked into the test program itself.
+    using Entry = AEffect* (*)(audioMasterCallback);
+    explicit CTestHost(Entry entry, CTestHostOptions options = {});
+    ~CTestHost(); // closes the plug-in (effClose) and unloads the library
+
+    CTestHost(const CTestHost&) = delete;
+    CTestHost& operator=(const CTestHost&) = delete;
+
+    AEffect* effect() const { return aeffect; }
+    const std::string& loadError() const { return error; }
+
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                       float opt = 0.0f);
+
+    // The usual start: open, sample rate, block size, resume.
+    void start(float sampleRate = 48000.0f, VstInt32 blockSize = 512);
+    void suspend() { dispatch(effMainsChanged, 0, 0); }
+    void resume() { dispatch(effMainsChanged, 0, 1); }
+
+    // Processes interleaved-free channel buffers in one call.
+    void process(std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs);
+    // Convenience: renders a whole signal per channel in blocks of blockSize.
+    std::vector<std::vector<float>> render(const std::vector<std::vector<float>>& input, int blockSize = 512);
+
+    void setParameter(VstInt32 index, float value) { aeffect->setParameter(aeffect, index, value); }
+    float getParameter(VstInt32 index) { return aeffect->getParameter(aeffect, index); }
+    std::string parameterName(VstInt32 index) { return text(effGetParamName, index); }
+    std::string parameterLabel(VstInt32 index) { return text(effGetParamLabel, index); }
+    std::string parameterDisplay(VstInt32 index) { return text(effGetParamDisplay, index); }
+    std::string programName() { return text(effGetProgramName, 0); }
+    std::string text(VstInt32 opcode, VstInt32 index);
+    float readMeter(int index); // through the private meter call
+
+    std::vector<std::pair<VstInt32, float>> automated;
+    int ioChangedCount = 0;
+    CTestHostOptions options;
+
+private:
+    static VstIntPtr VSTCALL callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                      void* ptr, float opt);
+    VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+    void create(Entry entry);
+
+    void* library = nullptr;
+    AEffect* aeffect = nullptr;
+    std::string error;
+};
+
+std::string pluginPath();     // the stereo library of this build
+std::string monoPluginPath(); // the same library under its "Mono" name
