@@ -134,7 +134,11 @@ public:
     float getMeterValue(int index, bool* over = nullptr);
     void setEditorHooks(CMerlowEditorHooks* hooks) { editorHooks = hooks; }
     const CParameterDescriptor* getParameterTable() const { return parameterTable; }
-    CMerlowProgram* getCurrentProgram() const { return programs[curProgram]; }
+    // Any thread: the program number is read whole, as the user-interface thread may be changing it.
+    CMerlowProgram* getCurrentProgram() const
+    {
+        return programs[std::atomic_ref<VstInt32>(const_cast<VstInt32&>(curProgram)).load(std::memory_order_relaxed)];
+    }
     int getNumInputs() const { return numInputs.load(); }
     int getNumOutputs() const { return numOutputs.load(); }
     int getMaxChannels() const { return maxChannels; }

@@ -10,7 +10,7 @@ void CMerlowAudioEffectX::setProgram(VstInt32 program)
 {
     if (program < 0 || program >= programCount)
         return;
-    curProgram = program;
+    std::atomic_ref<VstInt32>(curProgram).store(program, std::memory_order_relaxed);
     applyProgram(programs[program]);
     notifyProgramShown(!starting);
 }

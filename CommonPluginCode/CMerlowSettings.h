@@ -11,8 +11,8 @@ struct CMerlowSettings
 {
     static constexpr std::size_t kPresetPathSize = 260;
 
-    int32_t overMode = 0;      // clip-light hold: 0 none, 1 two seconds, 2 five seconds, 3 (stored only) forever
-    int32_t noLatencyMode = 0; // 0 or 1
+    int32_t overMode = 0; // clip-light hold: 0 none, 1 two seconds, 2 five seconds, 3 (stored only) forever
+    int32_t noLatencyMode = 0;             // 0 or 1
     char presetPath[kPresetPathSize] = {}; // the presets folder, always terminated
     int32_t showPresetsPath = 1;           // 0 or 1: preset names shown with their folder path
     int32_t backwardCompatibilityMode = 0; // 0 or 1

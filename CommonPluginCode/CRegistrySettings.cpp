@@ -72,8 +72,8 @@ void CRegistrySettings::save(const CMerlowSettings& settings)
     key.setDword(kOverModeValue, static_cast<uint32_t>(settings.overMode));
     key.setDword(kNoLatencyModeValue, switchValue(settings.noLatencyMode));
     key.setDword(kShowPresetsPathValue, switchValue(settings.showPresetsPath));
-    key.setSz(kPresetPathValue,
-              std::string_view(settings.presetPath, strnlen(settings.presetPath, sizeof settings.presetPath)));
+    key.setSz(kPresetPathValue, std::string_view(settings.presetPath,
+                                                 strnlen(settings.presetPath, sizeof settings.presetPath)));
     key.setDword(kBackwardCompatibilityModeValue, switchValue(settings.backwardCompatibilityMode));
     writeExtraValues(settings, key);
     key.close();

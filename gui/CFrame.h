@@ -75,6 +75,8 @@ public:
     void setBackgroundColor(const CColor& color);
 
     const CPixelBuffer& getBuffer() const { return buffer; }
+    // The context on the frame buffer, for handlers that run without one (keys, wheel).
+    CDrawContext* getContext() { return &context; }
     // Draws the whole frame and writes it as PNG.
     bool renderToPng(const char* path);
 

@@ -58,8 +58,8 @@ class CSettingsKey
     bool queryDword(const char* name, uint32_t& value) const;
 
     // Reads a REG_SZ value into buf: the text ends at its stored length or at its first NUL, whichever comes
-    // first, and buf is always terminated. False, leaving buf untouched, when the value is missing, of another
-    // type, or does not fit in bufSize bytes with its terminator (long texts are refused, never cut).
+    // first, and buf is always terminated. False, leaving buf untouched, when the value is missing, of
+    // another type, or does not fit in bufSize bytes with its terminator (long texts are refused, never cut).
     bool querySz(const char* name, char* buf, std::size_t bufSize) const;
 
     // Writes a value, replacing one of the same name and any type. Only on writable keys; the store keeps

@@ -46,12 +46,24 @@ void appendQuoted(std::string& out, std::string_view text)
         const auto byte = static_cast<unsigned char>(c);
         switch (c)
         {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
         default:
             if (byte < 0x20 || byte == 0x7F)
             {
@@ -102,12 +114,24 @@ bool readQuoted(std::string_view& line, std::string& out)
         const char escape = line[i++];
         switch (escape)
         {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case '0': out += '\0'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '0':
+            out += '\0';
+            break;
         case 'x':
         {
             if (i + 2 > line.size() || hexDigit(line[i]) < 0 || hexDigit(line[i + 1]) < 0)
@@ -118,7 +142,8 @@ bool readQuoted(std::string_view& line, std::string& out)
             i += 2;
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return false; // no closing quote: a truncated line
@@ -307,8 +332,12 @@ std::string CSettingsValues::format(std::string_view header) const
             out += digits;
             break;
         }
-        case CSettingsKey::ValueType::sz: appendQuoted(out, value.text); break;
-        default: out += value.text; break;
+        case CSettingsKey::ValueType::sz:
+            appendQuoted(out, value.text);
+            break;
+        default:
+            out += value.text;
+            break;
         }
         out += '\n';
     }

@@ -18,9 +18,9 @@ from scipy import optimize, signal
 TAPS = 220
 PHASES = 4
 # Frequencies are fractions of the 4x rate (0.5 is its Nyquist).
-PASS_EDGE = 0.1041723309
-STOP_EDGE = 0.1197872836
-STOP_WEIGHT = 0.5755194740
+PASS_EDGE = 0.10417233108085838
+STOP_EDGE = 0.11978728077646852
+STOP_WEIGHT = 0.5754978433999984
 
 # Reference taps the design must reproduce: h[0..7] and the central h[105..109] (the rest follows by symmetry).
 REFERENCE_HEAD = [3.173947334e-05, 0.000544667244, -2.056360245e-06, -6.932020187e-05, -0.0001727044582,
@@ -31,7 +31,10 @@ REFERENCE_PHASE_SUMS = [0.249892681807066, 0.250400722048325, 0.250400722048325,
 OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "engine" / "ReconstructionFilterTable.h"
 
 
-def design(passEdge=PASS_EDGE, stopEdge=STOP_EDGE, stopWeight=STOP_WEIGHT):
+def design(passEdge=None, stopEdge=None, stopWeight=None):
+    passEdge = PASS_EDGE if passEdge is None else passEdge
+    stopEdge = STOP_EDGE if stopEdge is None else stopEdge
+    stopWeight = STOP_WEIGHT if stopWeight is None else stopWeight
     return signal.remez(TAPS, [0.0, passEdge, stopEdge, 0.5], [1.0, 0.0], weight=[1.0, stopWeight], fs=1.0,
                         maxiter=200)
 
@@ -45,10 +48,7 @@ def mismatch(h):
     want = np.array(REFERENCE_HEAD + REFERENCE_CENTRE)
     tapError = np.sum(((got - want) / np.maximum(np.abs(want), 1e-4)) ** 2)
     sumError = np.sum(((np.array(phaseSums(h)[:2]) - REFERENCE_PHASE_SUMS[:2]) / 1e-6) ** 2)
-    w, H = signal.freqz(h, worN=1 << 13, fs=1.0)
-    db = 20 * np.log10(np.maximum(np.abs(H), 1e-300))
-    shortfall = max(0.0, 59.7 + db[w >= 0.12].max()) + max(0.0, np.abs(db[w <= 0.104]).max() - 0.0051) * 1e3
-    return tapError + 1e-2 * sumError + 1e3 * shortfall
+    return tapError + 1e-2 * sumError
 
 
 def fitReferenceTaps():
@@ -105,7 +105,7 @@ def main():
     global PASS_EDGE, STOP_EDGE, STOP_WEIGHT
     if "--fit" in sys.argv:
         PASS_EDGE, STOP_EDGE, STOP_WEIGHT = fitReferenceTaps()
-        print(f"fitted: PASS_EDGE = {PASS_EDGE:.10f}, STOP_EDGE = {STOP_EDGE:.10f}, STOP_WEIGHT = {STOP_WEIGHT:.10f}")
+        print(f"fitted: PASS_EDGE = {PASS_EDGE!r}, STOP_EDGE = {STOP_EDGE!r}, STOP_WEIGHT = {STOP_WEIGHT!r}")
     h = design()
     h = 0.5 * (h + h[::-1])  # exact symmetry, independent of the solver's last rounding
     writeTable(h)

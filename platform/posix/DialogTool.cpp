@@ -33,7 +33,9 @@ bool hasDisplay()
 
 bool isExecutableFile(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -234,7 +236,8 @@ std::vector<std::string> messageArguments(DialogToolKind kind, const char* capti
     if (kind == DialogToolKind::zenity)
     {
         // Without --no-markup zenity would read the text as Pango markup and undo backslash escapes.
-        return {"zenity", "--info", "--no-markup", "--title=" + toDisplayText(caption), "--text=" + toDisplayText(text)};
+        return {"zenity", "--info", "--no-markup", "--title=" + toDisplayText(caption),
+                "--text=" + toDisplayText(text)};
     }
     return {"kdialog", "--title", toDisplayText(caption), "--msgbox", toDisplayText(text)};
 }
@@ -243,13 +246,16 @@ std::vector<std::string> questionArguments(DialogToolKind kind, const char* capt
 {
     if (kind == DialogToolKind::zenity)
     {
-        return {"zenity",           "--question",
-                "--no-markup",      "--title=" + toDisplayText(caption),
-                "--text=" + toDisplayText(text), "--ok-label=OK",
+        return {"zenity",
+                "--question",
+                "--no-markup",
+                "--title=" + toDisplayText(caption),
+                "--text=" + toDisplayText(text),
+                "--ok-label=OK",
                 "--cancel-label=Cancel"};
     }
-    return {"kdialog", "--title",     toDisplayText(caption), "--yes-label", "OK", "--no-label", "Cancel",
-            "--yesno", toDisplayText(text)};
+    return {"kdialog", "--title", toDisplayText(caption), "--yes-label", "OK", "--no-label",
+            "Cancel",  "--yesno", toDisplayText(text)};
 }
 
 std::vector<std::string> saveFileArguments(DialogToolKind kind, const char* title, const char* initialFolder,
@@ -269,7 +275,8 @@ std::vector<std::string> folderArguments(DialogToolKind kind, const char* title,
     const std::string folder = startFolder(initialFolder);
     if (kind == DialogToolKind::zenity)
     {
-        std::vector<std::string> args{"zenity", "--file-selection", "--directory", "--title=" + toDisplayText(title)};
+        std::vector<std::string> args{"zenity", "--file-selection", "--directory",
+                                      "--title=" + toDisplayText(title)};
         if (!folder.empty())
         {
             args.push_back("--filename=" + folder);
@@ -411,7 +418,8 @@ bool writeToStderr(std::string_view text)
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    const bool wasPending = [] {
+    const bool wasPending = []
+    {
         sigset_t pending;
         sigpending(&pending);
         return sigismember(&pending, SIGPIPE) == 1;

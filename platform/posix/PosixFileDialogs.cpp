@@ -14,24 +14,29 @@ class CPosixFileDialogBackend final : public IFileDialogBackend
     bool chooseSaveFile(const char* title, const char* initialFolder, const FileType& type,
                         std::string& result) override
     {
-        return choose(title, [&](posix::DialogToolKind kind) {
-            return posix::saveFileArguments(kind, title, initialFolder, type);
-        }, result);
+        return choose(
+            title,
+            [&](posix::DialogToolKind kind)
+            { return posix::saveFileArguments(kind, title, initialFolder, type); },
+            result);
     }
 
     bool chooseOpenFile(const char* title, const char* initialFolder, const FileType& type,
                         std::string& result) override
     {
-        return choose(title, [&](posix::DialogToolKind kind) {
-            return posix::openFileArguments(kind, title, initialFolder, type);
-        }, result);
+        return choose(
+            title,
+            [&](posix::DialogToolKind kind)
+            { return posix::openFileArguments(kind, title, initialFolder, type); },
+            result);
     }
 
     bool chooseFolder(const char* title, const char* initialFolder, std::string& result) override
     {
-        return choose(title, [&](posix::DialogToolKind kind) {
-            return posix::folderArguments(kind, title, initialFolder);
-        }, result);
+        return choose(
+            title,
+            [&](posix::DialogToolKind kind) { return posix::folderArguments(kind, title, initialFolder); },
+            result);
     }
 
   private:
@@ -42,7 +47,8 @@ class CPosixFileDialogBackend final : public IFileDialogBackend
         if (!tool)
         {
             // Without this line the user would click and see nothing happen.
-            posix::writeToStderr(std::string(title) + ": no file dialog can be shown (install zenity or kdialog)\n");
+            posix::writeToStderr(std::string(title) +
+                                 ": no file dialog can be shown (install zenity or kdialog)\n");
             return false;
         }
         std::string path = posix::chosenPath(posix::runDialogTool(*tool, buildArguments(tool->kind)));

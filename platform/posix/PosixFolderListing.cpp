@@ -32,7 +32,9 @@ bool isDirectoryEntry(DIR* dir, const dirent& entry)
         return false;
     }
     // Links are followed, as the system's file search does; some file systems report no type at all.
-    struct stat info{};
+    struct stat info
+    {
+    };
     return fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 } // namespace
@@ -64,7 +66,8 @@ bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries)
         }
         found.push_back(FolderEntry{entry->d_name, isDirectoryEntry(dir.get(), *entry)});
     }
-    entries.insert(entries.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    entries.insert(entries.end(), std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
     return true;
 }
 

@@ -22,7 +22,8 @@ class CPosixMessageBackend final : public IMessageBackend
     {
         if (const auto tool = posix::findDialogTool())
         {
-            if (dialogWasShown(posix::runDialogTool(*tool, posix::messageArguments(tool->kind, caption, text))))
+            if (dialogWasShown(
+                    posix::runDialogTool(*tool, posix::messageArguments(tool->kind, caption, text))))
             {
                 return;
             }
@@ -34,13 +35,15 @@ class CPosixMessageBackend final : public IMessageBackend
     {
         if (const auto tool = posix::findDialogTool())
         {
-            const posix::ToolRun run = posix::runDialogTool(*tool, posix::questionArguments(tool->kind, caption, text));
+            const posix::ToolRun run =
+                posix::runDialogTool(*tool, posix::questionArguments(tool->kind, caption, text));
             if (dialogWasShown(run))
             {
                 return run.exitCode == 0;
             }
         }
-        posix::writeToStderr(std::string(caption) + ": " + text + "\n(no dialog could be shown: answered Cancel)\n");
+        posix::writeToStderr(std::string(caption) + ": " + text +
+                             "\n(no dialog could be shown: answered Cancel)\n");
         return false;
     }
 };

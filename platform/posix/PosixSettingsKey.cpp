@@ -63,7 +63,8 @@ bool splitKeyPath(const char* keyPath, std::vector<std::string>& components)
     for (;;)
     {
         const size_t end = path.find('\\', start);
-        const std::string_view component = path.substr(start, end == std::string_view::npos ? end : end - start);
+        const std::string_view component =
+            path.substr(start, end == std::string_view::npos ? end : end - start);
         if (component.empty() || component == "." || component == "..")
         {
             return false;
@@ -128,7 +129,9 @@ ReadResult readValues(const std::string& file, CSettingsValues& values)
     {
         return errno == ENOENT ? ReadResult::missing : ReadResult::failed;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         close(fd);
@@ -171,7 +174,9 @@ ReadResult readValues(const std::string& file, CSettingsValues& values)
 
 bool makeFolders(const std::string& folder)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (stat(folder.c_str(), &info) == 0)
     {
         return S_ISDIR(info.st_mode);
@@ -206,7 +211,9 @@ bool writeAll(int fd, std::string_view text)
 // the link, so that the link stays.
 std::string writeTarget(const std::string& file)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
     {
         if (char* resolved = realpath(file.c_str(), nullptr))
@@ -232,7 +239,9 @@ bool writeAtomically(const std::string& file, std::string_view text)
     {
         return false;
     }
-    struct stat old{};
+    struct stat old
+    {
+    };
     if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     {
         fchmod(fd, old.st_mode & 07777); // keep the permissions the user gave the file

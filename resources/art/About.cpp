@@ -39,13 +39,16 @@ void writeAbout(const std::string& dir)
     canvas.fill(0, 0, kWidth, kHeight, colour::aboutBlue);
     verticalGradient(cr, 0, 0, kWidth, kCalmFrom, Rgb{26, 52, 132}, colour::aboutBlue);
 
-    // A soft light behind the product name.
+    // A soft light behind the product name, faded out before the calm rows.
     cairo_pattern_t* glow = cairo_pattern_create_radial(150, 80, 10, 150, 80, 190);
     cairo_pattern_add_color_stop_rgba(glow, 0, 0.45, 0.6, 1.0, 0.18);
     cairo_pattern_add_color_stop_rgba(glow, 1, 0.45, 0.6, 1.0, 0.0);
-    cairo_rectangle(cr, 0, 0, kWidth, kCalmFrom);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, 0, 0, kCalmFrom);
+    cairo_pattern_add_color_stop_rgba(fade, 0.6, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(fade, 1, 0, 0, 0, 0);
     cairo_set_source(cr, glow);
-    cairo_fill(cr);
+    cairo_mask(cr, fade);
+    cairo_pattern_destroy(fade);
     cairo_pattern_destroy(glow);
     canvas.fill(0, kCalmFrom, kWidth, kHeight - kCalmFrom, colour::aboutBlue);
 

@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -42,11 +43,7 @@ std::vector<std::string> CScratchFolder::entries() const
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(".std", 0) != 0)
-            names.push_back(name);
-    }
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -140,7 +137,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 
     int status = 0;
     while (::waitpid(child, &status, 0) < 0)
-        ;
+        if (errno != EINTR)
+            throw std::runtime_error("lost " + program);
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readTextFile(outPath);

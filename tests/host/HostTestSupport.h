@@ -19,7 +19,7 @@ public:
     CScratchFolder& operator=(const CScratchFolder&) = delete;
 
     std::string path(const std::string& name) const { return folder + "/" + name; }
-    // Names of the entries in the folder, sorted; the captured output streams are not listed.
+    // Names of the entries in the folder, hidden ones included, sorted.
     std::vector<std::string> entries() const;
 
 private:

@@ -51,12 +51,13 @@ TEST_F(RegistrySettings, WithoutAFileTheDefaultsHoldAndSaveStoresAllFive)
     const std::string text = readFile(file);
     const size_t first = text.find("\"OverMode\"");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(text.substr(first), "\"OverMode\"=dword:00000001\n"
-                                  "\"No Latency Mode\"=dword:00000000\n"
-                                  "\"Show Presets Path\"=dword:00000001\n"
-                                  "\"PresetPath\"=\"/home/tester/.local/share/Dravik/Merlow Plugins/Presets/Native/"
-                                  "Merlow Limiter\"\n"
-                                  "\"Backward Compatibility Mode\"=dword:00000000\n");
+    EXPECT_EQ(text.substr(first),
+              "\"OverMode\"=dword:00000001\n"
+              "\"No Latency Mode\"=dword:00000000\n"
+              "\"Show Presets Path\"=dword:00000001\n"
+              "\"PresetPath\"=\"/home/tester/.local/share/Dravik/Merlow Plugins/Presets/Native/"
+              "Merlow Limiter\"\n"
+              "\"Backward Compatibility Mode\"=dword:00000000\n");
 }
 
 TEST_F(RegistrySettings, StoredValuesAreReadAndWrittenBackAsTheFamilyDoes)
@@ -73,7 +74,8 @@ TEST_F(RegistrySettings, StoredValuesAreReadAndWrittenBackAsTheFamilyDoes)
     EXPECT_EQ(settings.noLatencyMode, 1) << "any non-zero switch reads as 1";
     EXPECT_EQ(settings.showPresetsPath, 0);
     EXPECT_EQ(settings.backwardCompatibilityMode, 1);
-    EXPECT_STREQ(settings.presetPath, "/music/presets") << "a text stored without terminator is its characters";
+    EXPECT_STREQ(settings.presetPath, "/music/presets")
+        << "a text stored without terminator is its characters";
 
     store.save(settings);
     CRegistrySettings reread("Limiter (Native)");
@@ -87,9 +89,11 @@ TEST_F(RegistrySettings, StoredValuesAreReadAndWrittenBackAsTheFamilyDoes)
 TEST_F(RegistrySettings, UnusableValuesKeepTheirDefaults)
 {
     const std::string tooLong(260, 'p');
-    storeValues("\"OverMode\"=\"2\"\n"                        // wrong type
-                "\"No Latency Mode\"=dword:zz\n"              // damaged
-                "\"PresetPath\"=\"" + tooLong + "\"\n"        // does not fit the 260-byte field
+    storeValues("\"OverMode\"=\"2\"\n"           // wrong type
+                "\"No Latency Mode\"=dword:zz\n" // damaged
+                "\"PresetPath\"=\"" +
+                tooLong +
+                "\"\n" // does not fit the 260-byte field
                 "\"Show Presets Path\"=dword:00000000\n");
     CRegistrySettings store("Limiter (Native)");
     CMerlowSettings settings = limiterDefaults();
@@ -120,7 +124,8 @@ TEST_F(RegistrySettings, FailuresAreSilentAndLoseNothingElse)
     none.save(settings);
     EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(config.path()),
                             std::filesystem::recursive_directory_iterator()),
-              2) << "only the folder and the blocked key";
+              2)
+        << "only the folder and the blocked key";
 }
 
 TEST_F(RegistrySettings, PresetPathFillingTheFieldIsWrittenWithoutOverrun)

@@ -100,8 +100,12 @@ TEST_F(SettingsStore, TextsEndAtTheirLengthOrFirstNulAndNeverOverflow)
     store("\"Plain\"=\"abc\"\n"
           "\"Embedded\"=\"ab\\0cd\"\n"
           "\"Empty\"=\"\"\n"
-          "\"Longest\"=\"" + longest + "\"\n"
-          "\"TooLong\"=\"" + longest + "q\"\n"
+          "\"Longest\"=\"" +
+          longest +
+          "\"\n"
+          "\"TooLong\"=\"" +
+          longest +
+          "q\"\n"
           "\"Latin1\"=\"a \xBB b\"\n");
     CSettingsKey key;
     ASSERT_TRUE(key.openForQuery(kKey));
@@ -113,10 +117,10 @@ TEST_F(SettingsStore, TextsEndAtTheirLengthOrFirstNulAndNeverOverflow)
         bool found;
         std::string expected;
     } cases[] = {
-        {"Plain", 260, true, "abc"},          {"Plain", 4, true, "abc"},
-        {"Plain", 3, false, ""},              {"Embedded", 260, true, "ab"},
-        {"Empty", 1, true, ""},               {"Longest", 260, true, longest},
-        {"TooLong", 260, false, ""},          {"Latin1", 260, true, "a \xBB b"},
+        {"Plain", 260, true, "abc"}, {"Plain", 4, true, "abc"},
+        {"Plain", 3, false, ""},     {"Embedded", 260, true, "ab"},
+        {"Empty", 1, true, ""},      {"Longest", 260, true, longest},
+        {"TooLong", 260, false, ""}, {"Latin1", 260, true, "a \xBB b"},
         {"Plain", 0, false, ""},
     };
     for (const Case& c : cases)
@@ -154,9 +158,11 @@ TEST_F(SettingsStore, DamagedFilesCostOnlyTheirDamagedLines)
         {"truncated mid-line", good + "\"PresetPath\"=\"/home/me/Pre", true},
         {"binary bytes after a good line", good + binary, true},
         {"binary bytes only", binary, false},
-        {"bad numbers and syntax", good + "\"A\"=dword:xyz\n\"B\"=dword:123456789\n\"C\"\n=\"x\"\n\"D\"=\"a\\q\"\n", true},
+        {"bad numbers and syntax",
+         good + "\"A\"=dword:xyz\n\"B\"=dword:123456789\n\"C\"\n=\"x\"\n\"D\"=\"a\\q\"\n", true},
         {"empty", "", false},
-        {"larger than any settings file", good + std::string(platform::CSettingsValues::kMaxTextSize, ';'), false},
+        {"larger than any settings file", good + std::string(platform::CSettingsValues::kMaxTextSize, ';'),
+         false},
     };
     for (const Case& c : cases)
     {
@@ -219,8 +225,9 @@ TEST_F(SettingsStore, ReadOnlyConfigFolderRefusesWriting)
 TEST_F(SettingsStore, KeyPathsThatLeaveTheConfigFolderAreRefused)
 {
     const std::string tooLong = "SOFTWARE\\" + std::string(251, 'k');
-    const char* refused[] = {nullptr, "", "SOFTWARE\\..\\escape", "SOFTWARE\\.", "a\\\\b", "\\a", "a\\", "a/../../b",
-                             "new\nline", tooLong.c_str()};
+    const char* refused[] = {
+        nullptr,     "",          "SOFTWARE\\..\\escape", "SOFTWARE\\.", "a\\\\b", "\\a", "a\\",
+        "a/../../b", "new\nline", tooLong.c_str()};
     for (const char* path : refused)
     {
         CSettingsKey key;
@@ -241,7 +248,8 @@ TEST_F(SettingsStore, ConfigRootFollowsTheXdgRules)
 {
     CTempFolder home;
     CScopedEnv homeVariable("HOME", home.path().c_str());
-    const std::string expected = (home.path() / ".config" / "Vela Plugins" / "Limiter (Native).conf").string();
+    const std::string expected =
+        (home.path() / ".config" / "Vela Plugins" / "Limiter (Native).conf").string();
     for (const char* configValue : {static_cast<const char*>(nullptr), "", "relative/config"})
     {
         CScopedEnv variable("XDG_CONFIG_HOME", configValue);
@@ -278,7 +286,8 @@ TEST_F(SettingsStore, ConcurrentWritersNeverLeaveATornFile)
     std::atomic<int> failures{0}; // torn reads or failed writes
     std::atomic<int> fullReads{0};
 
-    auto writer = [&](uint32_t id) {
+    auto writer = [&](uint32_t id)
+    {
         for (int round = 0; round < kRounds; ++round)
         {
             CSettingsKey key;
@@ -287,7 +296,8 @@ TEST_F(SettingsStore, ConcurrentWritersNeverLeaveATornFile)
                 ++failures;
                 continue;
             }
-            for (const char* name : {"OverMode", "No Latency Mode", "Show Presets Path", "Backward Compatibility Mode"})
+            for (const char* name :
+                 {"OverMode", "No Latency Mode", "Show Presets Path", "Backward Compatibility Mode"})
             {
                 key.setDword(name, id);
             }
@@ -299,7 +309,8 @@ TEST_F(SettingsStore, ConcurrentWritersNeverLeaveATornFile)
         }
         ++writersDone;
     };
-    auto reader = [&] {
+    auto reader = [&]
+    {
         while (writersDone.load() < 2)
         {
             CSettingsKey key;

@@ -1,0 +1,51 @@
+#pragma once
+
+// A stereo delay line: two rings of fixed size (enough for the highest rate factor) with one length and one
+// write index shared by both channels. Audio thread only; never allocates.
+template <int Capacity> class CDelayLine
+{
+  public:
+    // Takes effect at the next write; the index is brought back into range by the caller's reset.
+    void setLength(int samples) { length = samples < 1 ? 1 : (samples > Capacity ? Capacity : samples); }
+    int getLength() const { return length; }
+
+    void clear()
+    {
+        for (int c = 0; c < 2; ++c)
+            for (double& v : ring[c])
+                v = 0.0;
+        index = 0;
+    }
+
+    // Writes the frame and returns in place the frame written length samples earlier.
+    void process(double& left, double& right)
+    {
+        const double outL = ring[0][index];
+        const double outR = ring[1][index];
+        ring[0][index] = left;
+        ring[1][index] = right;
+        advance();
+        left = outL;
+        right = outR;
+    }
+
+    // Mono uses the left ring only.
+    double process(double x)
+    {
+        const double out = ring[0][index];
+        ring[0][index] = x;
+        advance();
+        return out;
+    }
+
+  private:
+    void advance()
+    {
+        if (++index >= length)
+            index = 0;
+    }
+
+    double ring[2][Capacity] = {};
+    int length = 1;
+    int index = 0;
+};

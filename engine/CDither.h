@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/CRelaxed.h"
+
+#include <cstdint>
+
+// TPDF dither with error-feedback noise shaping onto a 24-bit or 16-bit grid. The output stays a double that
+// lies exactly on the grid.
+//
+// Threading: the process operations run on the audio thread and never allocate; the setters may run on any
+// thread (setNoiseShaping rewrites five coefficients one after the other, so a sample processed meanwhile
+// may use a mixture). reset belongs to the start sequence.
+class CDither
+{
+  public:
+    static constexpr double kFullScaleStep = 4.656612875245797e-10; // 2^-31
+    static constexpr std::uint32_t kMask24 = 0xFFFFFF00u;
+    static constexpr std::uint32_t kMask16 = 0xFFFF0000u;
+    static constexpr double kAmplitude24 = 1.1920930376163766e-07; // 1 / 8388607
+    static constexpr double kAmplitude16 = 3.051758176297924e-05;  // 256 / 8388607
+
+    // Error history of one channel: E[0] is the last error (scaled by 1024), E[1] to E[4] the ones before.
+    struct Channel
+    {
+        double error[5] = {};
+    };
+
+    CDither();
+
+    // Clears the error histories; the random streams continue.
+    void reset();
+
+    void setWordLength(int code);
+    void setNoiseShaping(int type);
+    void setDitherDepth(double depth);
+
+    // One dithered frame: both random streams advance.
+    void processStereo(double& left, double& right);
+    // One dithered mono sample: only the first stream advances, the left history is used.
+    void processMono(double& sample);
+
+    // Onto the grid of the mask: saturates at the end points, truncates toward zero, then rounds down.
+    static double quantise(double v, std::uint32_t mask);
+
+    // Steps of the random streams, exposed for tests: r1 (first stream) and r2 (second stream, which is
+    // derived from the new first-stream state and advanced only in stereo).
+    std::int32_t nextFirst();
+    std::int32_t nextSecond();
+
+    std::uint32_t getMask() const { return mask; }
+    double getAmplitude() const { return amplitude; }
+    double getScaledCoefficient(int i) const { return scaled[i]; }
+
+  private:
+    double ditherSample(double x, std::int32_t r, Channel& channel, const double g[5], std::uint32_t m,
+                        double a);
+    void loadScaled(double g[5]) const;
+
+    CRelaxed<std::uint32_t> mask{kMask24};
+    CRelaxed<double> amplitude{kAmplitude24};
+    CRelaxed<int> type{0};
+    CRelaxed<double> depth{1.0};        // Dither Depth x 0.1 x 1/256
+    CRelaxed<double> coefficients[5];   // a1 to a5 of the type
+    CRelaxed<double> scaled[5];         // g1 to g5 = a x depth
+
+    std::uint32_t firstState = 0;  // R1, always below 2^31
+    std::int32_t secondState = 0;  // R2
+    Channel left;
+    Channel right;
+};
