@@ -1,19 +1,49 @@
 #pragma once
 
+#include "engine/CAutoComp.h"
+#include "engine/CDelayLine.h"
+#include "engine/CDither.h"
+#include "engine/CEnhanceShaper.h"
+#include "engine/CGainComputer.h"
+#include "engine/CReconstructionEstimator.h"
 #include "engine/CRelaxed.h"
 #include "engine/CSampleProcessor.h"
 
-// The whole signal path of the limiter, per sample in double precision.
+#include <atomic>
+#include <cmath>
+
+// The whole signal path of the limiter, per sample in double precision: DC blocker, input gain, look-ahead
+// delay and gain computer, enhance shaper, output gain, reconstruction estimate with Auto Comp through the
+// over delay, dither. Both the processing and the bypass path delay by 104 x rate factor samples.
 //
 // Threading: setSampleRate and reset belong to the start sequence and must not run while processing; every
-// other setter may run on any thread while the audio thread processes, and takes effect from the next sample.
+// other setter may run on any thread while the audio thread processes and takes effect from the next sample.
 // Nothing here allocates after construction or calls the operating system.
 class CLimiterEngine final : public CSampleProcessor
 {
   public:
     // Delay through the whole chain (look-ahead 14 + enhance 40 + over 50) at rate factor 1, in samples.
     static constexpr int kLatencyAtRateFactor1 = 104;
+    static constexpr int kLookAheadAtRateFactor1 = 14;
+    static constexpr int kEnhanceDelayAtRateFactor1 = 40;
+    static constexpr int kOverDelayAtRateFactor1 = 50;
+    // Every ring holds enough for rate factor 4.
     static constexpr int kRingLength = 416;
+
+    // Meter indices (fields hold the extreme since the last read).
+    enum EMeter
+    {
+        kMeterInputL,
+        kMeterInputR,
+        kMeterPostGainL,
+        kMeterPostGainR,
+        kMeterReconstructionL,
+        kMeterReconstructionR,
+        kMeterOutputL,
+        kMeterOutputR,
+        kMeterGainMinimum,
+        kMeterCount
+    };
 
     // 4 above 100000 Hz, 2 above 50000 Hz, else 1.
     static int rateFactorFor(int truncatedSampleRate);
@@ -21,44 +51,100 @@ class CLimiterEngine final : public CSampleProcessor
     CLimiterEngine();
     ~CLimiterEngine() override;
 
+    // Audio thread; never allocate.
     void processMono(double in, double* out) override;
     void processStereo(double inL, double inR, double* outL, double* outR) override;
     void bypassStereo(double inL, double inR, double* outL, double* outR) override;
     void bypassMono(double in, double* out) override;
 
+    // The float loops call the per-sample operations of this final class directly (no virtual dispatch).
     using CSampleProcessor::processBlockMono;
     using CSampleProcessor::processBlockStereo;
     void processBlockMono(const float* in, float* out, int sampleCount, bool replacing, bool bypass) override;
     void processBlockStereo(const float* inL, const float* inR, float* outL, float* outR, int sampleCount,
                             bool replacing, bool bypass) override;
 
+    // Start sequence only.
     void setSampleRate(double sampleRate);
     void reset();
 
-    void setInputGain(double gain);                // linear
-    void setAttack(double t);                      // attack ms x 19.26591972 x 0.001
-    void setRelease(double t, double offsetDb);    // release ms x 19.26591972 x 0.001; Release2 offset in dB
-    void setSoftKnee(double kneeDb);               // 0 to 10
-    void setEnhance(double amount);                // 0 to 1.25
-    void setOutputGain(double gain);               // linear
-    void setAutoGain(bool on);
-    void setSafeMode(bool on);
-    void setMeterMode(bool on);
-    void setAutoComp(bool on);
-    void setDitherOff(bool off);
-    void setWordLength(int code);                  // 8 = 16 bits, anything else 24 bits
-    void setNoiseShaping(int type);                // 0 to 4; other values keep the coefficients
-    void setDitherDepth(double depth);             // 0 to 1
+    // Any thread.
+    void setInputGain(double gain) { inputGainTarget = gain; } // linear
+    void setAttack(double t) { gainComputer.setAttack(t); }    // attack ms x 19.26591972 x 0.001
+    // release ms x 19.26591972 x 0.001; offsetDb from 2.0 (shortest release) to 0.3 (longest)
+    void setRelease(double t, double offsetDb) { gainComputer.setRelease(t, offsetDb); }
+    void setSoftKnee(double kneeDb) { gainComputer.setSoftKnee(kneeDb); } // 0 to 10
+    void setEnhance(double amount) { enhance.setEnhance(amount); }        // 0 to 1.25
+    void setOutputGain(double gain) { outputGainTarget = gain; }          // linear
+    void setAutoGain(bool on) { gainComputer.setAutoGain(on); }
+    void setSafeMode(bool on) { enhance.setSafeMode(on); }
+    void setMeterMode(bool on) { meterMode = on ? 1 : 0; }
+    void setAutoComp(bool on) { autoComp = on; }
+    void setDitherOff(bool off) { ditherOff = off; }
+    void setWordLength(int code) { dither.setWordLength(code); }    // 8 = 16 bits, anything else 24 bits
+    void setNoiseShaping(int type) { dither.setNoiseShaping(type); } // 0 to 4; others keep the coefficients
+    void setDitherDepth(double depth) { dither.setDitherDepth(depth); } // 0 to 1
 
     int getRateFactor() const { return rateFactor; }
     int getLatency() const { return kLatencyAtRateFactor1 * rateFactor; }
+    int getLookAheadLength() const { return lookAhead.getLength(); }
+    int getEnhanceDelayLength() const { return enhanceDelay.getLength(); }
+    int getOverDelayLength() const { return overDelay.getLength(); }
 
-    // Meter fields by index 0 to 8 (input L/R, post-gain L/R, reconstruction L/R, output L/R, gain minimum).
-    // The audio thread only raises the peaks (lowers the gain minimum); readers exchange them with 0.0.
+    // Meter fields: the audio thread only raises the peaks (lowers the gain minimum, log units); a reader takes
+    // a value with one exchange against 0.0.
     std::atomic<double>& meter(int index) { return meters[index]; }
-    static constexpr int kMeterCount = 9;
+
+    // Read-only views for tests and diagnostics.
+    const CGainComputer& getGainComputer() const { return gainComputer; }
+    const CEnhanceShaper& getEnhanceShaper() const { return enhance; }
+    const CDither& getDither() const { return dither; }
+    double getSmoothedInputGain() const { return inputGain; }
+    double getSmoothedOutputGain() const { return outputGain; }
 
   private:
+    void raise(int index, double value)
+    {
+        if (value > meters[index].load(std::memory_order_relaxed))
+            meters[index].store(value, std::memory_order_relaxed);
+    }
+    // Non-finite samples (from a faulty upstream plug-in) become 0.0 so they cannot poison the recursive
+    // state; exact zeros become the denormal guard.
+    double admit(double x) const
+    {
+        if (!std::isfinite(x))
+            x = 0.0;
+        return x == 0.0 ? denormalGuard : x;
+    }
+    void smoothGains();
+
+    double rate = 44100.0;
+    double inverseRate = 1.0 / 44100.0;
+    double dcCoefficient = 1.0 / 88200.0; // 1 / (2 x rate): a corner near 0.08 Hz
     int rateFactor = 1;
+
+    CDelayLine<kRingLength> lookAhead;
+    CDelayLine<kRingLength> enhanceDelay;
+    CDelayLine<kRingLength> overDelay;
+
+    double dcStateL = 0.0;
+    double dcStateR = 0.0;
+
+    CRelaxed<double> inputGainTarget{0.0};
+    CRelaxed<double> outputGainTarget{1.0};
+    double inputGain = 0.0; // smoothed, audio thread
+    double outputGain = 1.0;
+
+    CRelaxed<int> meterMode{0};
+    CRelaxed<bool> autoComp{false};
+    CRelaxed<bool> ditherOff{false};
+
+    CGainComputer gainComputer;
+    CEnhanceShaper enhance;
+    CReconstructionEstimator reconstructionL;
+    CReconstructionEstimator reconstructionR;
+    CAutoComp autoCompGain;
+    CDither dither;
+
     std::atomic<double> meters[kMeterCount] = {};
 };

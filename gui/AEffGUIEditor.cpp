@@ -47,17 +47,17 @@ void AEffGUIEditor::idle()
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& key)
 {
-    return frame && frame->onKeyDown(key);
+    return frame && frame->onKeyDown(key) == kKeyConsumed;
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& key)
 {
-    return frame && frame->onKeyUp(key);
+    return frame && frame->onKeyUp(key) == kKeyConsumed;
 }
 
 bool AEffGUIEditor::onWheel(float distance)
 {
-    return frame && frame->onWheel(distance);
+    return frame && frame->onMouseWheel(distance);
 }
 
 void AEffGUIEditor::setParameter(VstInt32, float) {}

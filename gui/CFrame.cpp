@@ -143,21 +143,21 @@ void CFrame::onMouseDown(const CPoint& where, long buttons)
 
 void CFrame::onMouseMoved(const CPoint&) {}
 
-bool CFrame::onKeyDown(VstKeyCode& key)
+long CFrame::onKeyDown(VstKeyCode& key)
 {
     if (focusView && focusView->onKeyDown(key) == kKeyConsumed)
-        return true;
+        return kKeyConsumed;
     if (modalView && modalView != focusView && modalView->onKeyDown(key) == kKeyConsumed)
-        return true;
-    return false;
+        return kKeyConsumed;
+    return kKeyNotConsumed;
 }
 
-bool CFrame::onKeyUp(VstKeyCode& key)
+long CFrame::onKeyUp(VstKeyCode& key)
 {
-    return focusView && focusView->onKeyUp(key) == kKeyConsumed;
+    return (focusView && focusView->onKeyUp(key) == kKeyConsumed) ? kKeyConsumed : kKeyNotConsumed;
 }
 
-bool CFrame::onWheel(float distance)
+bool CFrame::onMouseWheel(float distance)
 {
     CPoint where;
     getCurrentMouseLocation(where);

@@ -49,10 +49,11 @@ public:
     // Input, from the backend (or directly in tests).
     void onMouseDown(const CPoint& where, long buttons);
     void onMouseMoved(const CPoint& where);
-    bool onKeyDown(VstKeyCode& key);
-    bool onKeyUp(VstKeyCode& key);
-    // Wheel at the mouse position: the focused view first, then the view under the mouse.
-    bool onWheel(float distance);
+    // Keys go to the focused view, then to the modal view: kKeyConsumed or kKeyNotConsumed.
+    long onKeyDown(VstKeyCode& key) override;
+    long onKeyUp(VstKeyCode& key) override;
+    // Wheel at the mouse position: the focused view first, then the view under the mouse. true when taken.
+    bool onMouseWheel(float distance);
     // Dispatches a press to the view under where (the modal view only while one is set).
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
 

@@ -38,7 +38,7 @@ void CHeadlessWindow::dispatchEvents()
             break;
         }
         case CInputScript::Event::kWheel:
-            frame->onWheel(e.wheel);
+            frame->onMouseWheel(e.wheel);
             break;
         default:
             break;

@@ -15,7 +15,7 @@ namespace merlow::render
 namespace
 {
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string named(const std::string& path) { return "'" + path + "'"; }
 
 bool isAcceptedContainer(int format)
 {
@@ -102,28 +102,28 @@ CAudioReader::CAudioReader(const std::string& path) : path(path)
 {
     struct stat status{};
     if (::stat(path.c_str(), &status) != 0)
-        throw CRenderError(kExitFile, "cannot read " + quoted(path) + ": " + std::strerror(errno));
+        throw CRenderError(kExitFile, "cannot read " + named(path) + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode))
-        throw CRenderError(kExitFile, "cannot read " + quoted(path) + ": not a regular file");
+        throw CRenderError(kExitFile, "cannot read " + named(path) + ": not a regular file");
     if (FILE* probe = std::fopen(path.c_str(), "rb"))
         std::fclose(probe);
     else
-        throw CRenderError(kExitFile, "cannot read " + quoted(path) + ": " + std::strerror(errno));
+        throw CRenderError(kExitFile, "cannot read " + named(path) + ": " + std::strerror(errno));
 
     file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
-        throw CRenderError(kExitFile, quoted(path) + " is not a WAV, AIFF or FLAC file (" + sf_strerror(nullptr) + ")");
+        throw CRenderError(kExitFile, named(path) + " is not a WAV, AIFF or FLAC file (" + sf_strerror(nullptr) + ")");
     if (!isAcceptedContainer(info.format))
     {
         sf_close(file);
         file = nullptr;
-        throw CRenderError(kExitFile, quoted(path) + " is not a WAV, AIFF or FLAC file");
+        throw CRenderError(kExitFile, named(path) + " is not a WAV, AIFF or FLAC file");
     }
     if (info.channels < 1 || info.channels > 2)
     {
         sf_close(file);
         file = nullptr;
-        throw CRenderError(kExitFile, quoted(path) + " has " + std::to_string(info.channels) +
+        throw CRenderError(kExitFile, named(path) + " has " + std::to_string(info.channels) +
                                           " channels; merlow-render renders mono and stereo files");
     }
 }
@@ -140,7 +140,7 @@ int64_t CAudioReader::read(float* interleaved, int64_t count)
 {
     const sf_count_t got = sf_readf_float(file, interleaved, count);
     if (got < count && sf_error(file) != SF_ERR_NO_ERROR)
-        throw CRenderError(kExitFile, "cannot read " + quoted(path) + ": " + sf_strerror(file));
+        throw CRenderError(kExitFile, "cannot read " + named(path) + ": " + sf_strerror(file));
     return got;
 }
 
@@ -158,14 +158,14 @@ int containerForPath(const std::string& path)
         return SF_FORMAT_AIFF;
     if (extension == ".flac")
         return SF_FORMAT_FLAC;
-    throw CRenderError(kExitFile, "cannot tell the output type from " + quoted(path) +
+    throw CRenderError(kExitFile, "cannot tell the output type from " + named(path) +
                                       ": name it .wav, .aif, .aiff or .flac");
 }
 
 void checkOutputIsNotInput(const std::string& input, const std::string& output)
 {
     if (isSameFile(input, output))
-        throw CRenderError(kExitFile, "OUTPUT " + quoted(output) + " is the INPUT file; choose another name");
+        throw CRenderError(kExitFile, "OUTPUT " + named(output) + " is the INPUT file; choose another name");
 }
 
 CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate, int inputFormat,
@@ -183,7 +183,7 @@ CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate
         if (!isFormatValid(container | subformat, channels, sampleRate))
         {
             const int fallback = container == SF_FORMAT_FLAC ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
-            formatNote = describeFormat(inputFormat) + " samples cannot be kept in " + quoted(path) + "; writing " +
+            formatNote = describeFormat(inputFormat) + " samples cannot be kept in " + named(path) + "; writing " +
                          describeFormat(container | fallback);
             subformat = fallback;
         }
@@ -192,13 +192,13 @@ CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate
     info.channels = channels;
     info.samplerate = sampleRate;
     if (!isFormatValid(info.format, channels, sampleRate))
-        throw CRenderError(kExitFile, "cannot write " + quoted(path) + ": " + describeFormat(info.format) + " at " +
+        throw CRenderError(kExitFile, "cannot write " + named(path) + ": " + describeFormat(info.format) + " at " +
                                           std::to_string(sampleRate) + " Hz is not possible");
 
     target = std::make_unique<CAtomicFile>(path);
     file = sf_open_fd(target->descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr)
-        throw CRenderError(kExitFile, "cannot write " + quoted(path) + ": " + sf_strerror(nullptr));
+        throw CRenderError(kExitFile, "cannot write " + named(path) + ": " + sf_strerror(nullptr));
     // Samples beyond full scale are clipped in integer files rather than wrapped around.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
@@ -214,7 +214,7 @@ std::string CAudioWriter::describe() const { return describeFormat(info.format);
 void CAudioWriter::write(const float* interleaved, int64_t count)
 {
     if (sf_writef_float(file, interleaved, count) != count)
-        throw CRenderError(kExitFile, "cannot write " + quoted(path) + ": " + sf_strerror(file));
+        throw CRenderError(kExitFile, "cannot write " + named(path) + ": " + sf_strerror(file));
 }
 
 void CAudioWriter::finish()
@@ -224,7 +224,7 @@ void CAudioWriter::finish()
     const int closed = sf_close(file);
     file = nullptr;
     if (error != SF_ERR_NO_ERROR || closed != 0)
-        throw CRenderError(kExitFile, "cannot write " + quoted(path) + ": the file could not be completed");
+        throw CRenderError(kExitFile, "cannot write " + named(path) + ": the file could not be completed");
 }
 
 void CAudioWriter::commit() { target->commit(); }

@@ -3,8 +3,7 @@
 #pragma once
 
 #include <cstdint>
-
-struct ebur128_state;
+#include <ebur128.h>
 
 namespace merlow::render
 {

@@ -65,7 +65,8 @@ std::string formatReport(const RenderReport& report)
                                    duration(stats.outputFrames, report.sampleRate) + ")");
     for (const std::string& file : report.alsoWritten)
         text += labelled("Also written", file);
-    text += "\n" + padded("", kLabelWidth, false) + padded("Input", 8, true) + padded("Output", 10, true) + "\n";
+    text += '\n';
+    text += padded("", kLabelWidth, false) + padded("Input", 8, true) + padded("Output", 10, true) + "\n";
     text += levelRow("Sample peak", report.inputLevels.samplePeakDb, report.outputLevels.samplePeakDb, "dBFS");
     text += levelRow("True peak", report.inputLevels.truePeakDb, report.outputLevels.truePeakDb, "dBTP");
     text += levelRow("Loudness", report.inputLevels.loudnessLufs, report.outputLevels.loudnessLufs, "LUFS");

@@ -3,6 +3,8 @@
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 #include <algorithm>
 #include <array>
@@ -124,8 +126,15 @@ cairo_font_face_t* fontFace(Font font)
     const int index = static_cast<int>(font);
     if (faces[index])
         return faces[index];
-    if (!library && FT_Init_FreeType(&library) != 0)
-        throw std::runtime_error("cannot start FreeType");
+    if (!library)
+    {
+        if (FT_Init_FreeType(&library) != 0)
+            throw std::runtime_error("cannot start FreeType");
+        // The classic TrueType interpreter also hints horizontally, which snaps the vertical
+        // stems of small captions to whole pixels.
+        FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
+        FT_Property_Set(library, "truetype", "interpreter-version", &interpreter);
+    }
     FT_Face face = nullptr;
     const std::string path = std::string(kFontDir) + kFontFiles[index];
     if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
@@ -142,7 +151,10 @@ void useFont(cairo_t* cr, Font font, double pixelSize)
     cairo_set_font_size(cr, pixelSize);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    // Full hinting keeps small captions crisp; at title sizes it thins the bold stems, so
+    // larger text gets only light vertical hinting.
+    cairo_font_options_set_hint_style(options,
+                                      pixelSize < 12 ? CAIRO_HINT_STYLE_FULL : CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);

@@ -87,7 +87,7 @@ enum class Align
     Right
 };
 
-// Selects a DejaVu face at a pixel size with full hinting and grey antialiasing.
+// Selects a DejaVu face at a pixel size, hinted for crispness, with grey antialiasing.
 void useFont(cairo_t* cr, Font font, double pixelSize);
 double textWidth(cairo_t* cr, const char* text);
 // Draws text with its baseline on row `baseline`; x is the left edge, centre or right edge

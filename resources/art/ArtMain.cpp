@@ -8,7 +8,10 @@
 namespace art
 {
 
-std::string pngPath(const std::string& dir, int resourceId) { return dir + "/" + std::to_string(resourceId) + ".png"; }
+std::string pngPath(const std::string& dir, int resourceId)
+{
+    return dir + "/" + std::to_string(resourceId) + ".png";
+}
 
 } // namespace art
 

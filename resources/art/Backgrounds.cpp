@@ -42,11 +42,13 @@ void presetStrip(CCanvas& canvas)
     const Rect& s = kPresetStrip;
     canvas.fill(s.left, s.top, s.width(), s.height(), Rgb{30, 35, 42});
     canvas.fill(s.left + 1, s.top + 1, s.width() - 2, s.height() - 2, Rgb{58, 66, 77});
-    raisedBevel(canvas, s.left + 1, s.top + 1, s.width() - 2, s.height() - 2, Rgb{88, 98, 111}, Rgb{44, 50, 59});
+    raisedBevel(canvas, s.left + 1, s.top + 1, s.width() - 2, s.height() - 2, Rgb{88, 98, 111},
+                Rgb{44, 50, 59});
     // The preset name is printed by the kit on this field.
     const Rect& n = presetName;
     canvas.fill(n.left, n.top, n.width(), n.height(), colour::black);
-    sunkenBevel(canvas, n.left - 1, n.top - 1, n.width() + 2, n.height() + 2, Rgb{26, 30, 36}, Rgb{104, 114, 127});
+    sunkenBevel(canvas, n.left - 1, n.top - 1, n.width() + 2, n.height() + 2, Rgb{26, 30, 36},
+                Rgb{104, 114, 127});
 }
 
 void titleRow(CCanvas& canvas)

@@ -51,7 +51,7 @@ void pushFace(CCanvas& canvas, const Frame& f)
     cairo_fill(cr);
     if (!f.pressed)
     {
-        setColour(cr, Rgb{120, 124, 132});
+        setColour(cr, Rgb{138, 142, 150});
         cairo_rectangle(cr, 1, f.y + f.h - 2, f.w - 2, 1);
         cairo_rectangle(cr, f.w - 2, f.y + 1, 1, f.h - 2);
         cairo_fill(cr);
@@ -146,7 +146,9 @@ void writeTextButton(const std::string& dir, int id, int w, Glyph glyph)
     CCanvas strip(w, 4 * h, false);
     for (int i = 0; i < 4; ++i)
     {
-        const Frame f = frameOf(i, w, h);
+        // Frame 1 is the raised highlight; only frame 3, shown while held, is pushed in.
+        Frame f = frameOf(i, w, h);
+        f.pressed = i == 3;
         textFace(strip, f, i == 1 || i == 3);
         const int dx = i == 3 ? 1 : 0;
         const int cx = w / 2 + dx, cy = f.y + h / 2 + dx;

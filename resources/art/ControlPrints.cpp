@@ -75,9 +75,9 @@ Caption faderCaption(int index, const char* first, const char* second = nullptr)
     return {{first, second}, static_cast<double>(faders[index].left + knob::centreX), displays[1].top - 4};
 }
 
-Caption buttonCaption(const Rect& r, const char* first, const char* second = nullptr)
+Caption buttonCaption(const Rect& r, const char* first, const char* second = nullptr, double shift = 0)
 {
-    return {{first, second}, r.centreX(), r.top - 4};
+    return {{first, second}, r.centreX() + shift, r.top - 4};
 }
 
 } // namespace
@@ -103,9 +103,10 @@ void drawControlPrints(CCanvas& canvas)
         buttonCaption(meterMode, "RECON", "METER"),
         buttonCaption(autoComp, "AUTO", "COMP"),
         buttonCaption(peakHold, "PEAK", "HOLD"),
-        buttonCaption(ditherMode, "DITHER"),
-        buttonCaption(ditherType, "DITHER TYPE"),
-        buttonCaption(ditherDepth, "DEPTH"),
+        // The dither captions lean a little left to keep clear of the output meter window.
+        buttonCaption(ditherMode, "DITHER", nullptr, -1.5),
+        buttonCaption(ditherType, "DITHER TYPE", nullptr, -1.5),
+        buttonCaption(ditherDepth, "DEPTH", nullptr, -1.5),
     };
     for (const Caption& c : captions)
         caption(canvas.cr(), c);

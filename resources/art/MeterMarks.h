@@ -7,14 +7,20 @@ namespace art
 {
 
 constexpr int segmentPitch = 5;
-constexpr int levelStripHeight = 206;    // input and output strips, 41 pitches
+constexpr int levelStripHeight = 206;     // input and output strips, 41 pitches
 constexpr int reductionStripHeight = 106; // gain-reduction strip, 21 pitches
 constexpr int overLightTop = 62;          // over light rows 62 .. 68 of the output strips
 constexpr int overLightRows = 7;
 
-constexpr int segmentTop(int stripHeight, int k) { return stripHeight - segmentPitch * k; }
+constexpr int segmentTop(int stripHeight, int k)
+{
+    return stripHeight - segmentPitch * k;
+}
 // Over segment j (1 .. 12) of an output strip: rows 61 - 5j .. 64 - 5j.
-constexpr int overSegmentTop(int j) { return 61 - segmentPitch * j; }
+constexpr int overSegmentTop(int j)
+{
+    return 61 - segmentPitch * j;
+}
 
 // Input meter: level in dB relative to -18 dBFS (the meter's 0), so +18 is full scale.
 int inputSegmentsLit(double level);

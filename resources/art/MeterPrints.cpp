@@ -42,7 +42,8 @@ std::vector<Mark> inputMarks(const Rect& meter)
 {
     std::vector<Mark> marks;
     for (int level : {18, 15, 12, 9, 6, 3, 0, -3, -6, -10, -15, -20})
-        marks.push_back({signedLabel(level), meter.top + segmentTop(levelStripHeight, inputSegmentsLit(level))});
+        marks.push_back(
+            {signedLabel(level), meter.top + segmentTop(levelStripHeight, inputSegmentsLit(level))});
     return marks;
 }
 

@@ -14,9 +14,15 @@ constexpr int kStripWidth = 11;
 constexpr Rgb kRing{78, 81, 87};
 constexpr Rgb kLampOff{74, 14, 14};
 
-Rgb unlit(Rgb c) { return mix(c, colour::meterBody, 0.8); }
+Rgb unlit(Rgb c)
+{
+    return mix(c, colour::meterBody, 0.8);
+}
 
-void segment(CCanvas& strip, int top, Rgb c, bool lit) { strip.fill(1, top, 9, 4, lit ? c : unlit(c)); }
+void segment(CCanvas& strip, int top, Rgb c, bool lit)
+{
+    strip.fill(1, top, 9, 4, lit ? c : unlit(c));
+}
 
 // A lamp with a metal ring in rows top .. top + 6: the lens is rows top + 1 .. top + 5.
 void lamp(CCanvas& canvas, int top, bool lit)

@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -87,6 +88,19 @@ AudioData impulse(int channels, size_t frames, size_t at, float height, int form
     for (int ch = 0; ch < channels; ++ch)
         audio.samples[at * static_cast<size_t>(channels) + static_cast<size_t>(ch)] = height;
     return audio;
+}
+
+std::string caseName(const std::string& description, size_t index)
+{
+    std::string name;
+    for (const char c : description)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    if (!name.empty() && name.back() != '_')
+        name += '_';
+    return name + std::to_string(index);
 }
 
 std::string readTextFile(const std::string& path)

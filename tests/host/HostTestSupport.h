@@ -56,6 +56,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 // merlow-render with the arguments.
 RunResult runRender(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {});
 
+// A test-name suffix made of the description and the case number: letters and digits only.
+std::string caseName(const std::string& description, size_t index);
+
 std::string readTextFile(const std::string& path);
 void writeTextFile(const std::string& path, const std::string& text);
 

@@ -1,5 +1,6 @@
 // The search from display units to normalised values, against display texts written the way the limiter
 // and other plug-ins write them: signed decibels, logarithmic milliseconds, words, falling ranges.
+#include "HostTestSupport.h"
 #include "host/ParameterSearch.h"
 #include "host/RenderError.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using merlow::render::CRenderError;
+using merlow::test::caseName;
 using merlow::render::findDisplayedValue;
 
 namespace
@@ -117,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Dither Type", ditherType, "", "type 2", [](float v) { return v >= 0.5f && v < 0.75f; }},
         SearchCase{"Dither Type", ditherType, "", "Type 4", [](float v) { return v == 1.0f; }},
         SearchCase{"Threshold", falling, "dB", "-7.5", [](float v) { return near(v, 0.25, 1e-3); }},
-        SearchCase{"Threshold", falling, "dB", "0", [](float v) { return v == 0.0f; }}));
+        SearchCase{"Threshold", falling, "dB", "0", [](float v) { return v == 0.0f; }}),
+    [](const auto& info) { return caseName(std::string(info.param.what) + " " + info.param.wanted, info.index); });
 
 struct RefusalCase
 {
@@ -155,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{falling, "dB", "+1", "value outside its range (-30.0 to 0.0 dB)"},
                     RefusalCase{inputGain, "dB", "loud", "not a value P displays"},
                     RefusalCase{onOff, "", "maybe", "it displays: Out, In"},
-                    RefusalCase{ditherType, "", "Type 5", "TPDF, Type 1, Type 2, Type 3, Type 4"}));
+                    RefusalCase{ditherType, "", "Type 5", "TPDF, Type 1, Type 2, Type 3, Type 4"}),
+    [](const auto& info) { return caseName(info.param.wanted, info.index); });
 
 } // namespace

@@ -21,6 +21,7 @@ class CFakeDialogTool
           display("DISPLAY", ":77"), wayland("WAYLAND_DISPLAY", nullptr)
     {
         writeFile(script, "#!/bin/sh\n"
+                          "PATH=/usr/bin:/bin\n" // its own PATH holds only the tool
                           "printf '%s\\0' \"$0\" \"$@\" > \"$0.args\"\n"
                           "[ -f \"$0.answer\" ] && cat \"$0.answer\"\n"
                           "exit $(cat \"$0.code\" 2>/dev/null || echo 0)\n");

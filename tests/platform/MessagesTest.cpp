@@ -151,7 +151,7 @@ TEST(Messages, DisplayTextIsUtf8)
     EXPECT_EQ(toDisplayText("plain"), "plain");
     EXPECT_EQ(toDisplayText("caf\xC3\xA9 \xE2\x82\xAC"), "caf\xC3\xA9 \xE2\x82\xAC") << "UTF-8 stays";
     EXPECT_EQ(toDisplayText("A \xBB B"), "A \xC2\xBB B");
-    EXPECT_EQ(toDisplayText("\x80\x93\xFF"), "\xE2\x82\xAC\xE2\x80\x93\xC3\xBF") << "Windows-1252";
+    EXPECT_EQ(toDisplayText("\x80\x96\xFF"), "\xE2\x82\xAC\xE2\x80\x93\xC3\xBF") << "Windows-1252";
     EXPECT_EQ(toDisplayText("\xC3"), "\xC3\x83") << "a cut sequence is not UTF-8";
     EXPECT_EQ(toDisplayText(nullptr), "");
 }

@@ -28,22 +28,32 @@ std::string nameSeenInside(const std::string& library)
     return name;
 }
 
+// Each case loads its own copy: the loader identifies a library by its file, so a copy loaded earlier under
+// another name would be found again under that name.
+std::filesystem::path copyOfProbe(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const auto copy = folder / "Merlow Limiter.so";
+    std::filesystem::copy_file(MERLOW_PROBE_MODULE, copy);
+    return copy;
+}
+
 TEST(ModulePath, TheLibraryKnowsItsOwnFullNameUnderAnyLink)
 {
     CTempFolder folder;
-    const std::filesystem::path built = MERLOW_PROBE_MODULE;
-    const auto copy = folder.path() / "Merlow Limiter.so";
-    std::filesystem::copy_file(built, copy);
-    const auto monoLink = folder.path() / "Merlow Limiter Mono.so";
-    std::filesystem::create_symlink(copy, monoLink);
-
+    const auto copy = copyOfProbe(folder.path() / "plain");
     EXPECT_EQ(nameSeenInside(copy.string()), copy.string());
+
+    const auto monoLink = folder.path() / "Merlow Limiter Mono.so";
+    std::filesystem::create_symlink(copyOfProbe(folder.path() / "linked"), monoLink);
     EXPECT_EQ(nameSeenInside(monoLink.string()), monoLink.string()) << "links are not resolved";
 
     // Loaded by a relative name, the name is still made absolute.
+    copyOfProbe(folder.path() / "relative");
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder.path());
-    EXPECT_EQ(nameSeenInside("./Merlow Limiter.so"), (folder.path() / "./Merlow Limiter.so").string());
+    std::filesystem::current_path(folder.path() / "relative");
+    EXPECT_EQ(nameSeenInside("./Merlow Limiter.so"),
+              (folder.path() / "relative" / "./Merlow Limiter.so").string());
     std::filesystem::current_path(previous);
 }
 
@@ -55,9 +65,7 @@ TEST(ModulePath, NamesLongerThanTheLimitAreCut)
     {
         deep /= std::string(60, 'd');
     }
-    std::filesystem::create_directories(deep);
-    const auto library = deep / "Merlow Limiter.so";
-    std::filesystem::copy_file(MERLOW_PROBE_MODULE, library);
+    const auto library = copyOfProbe(deep);
     const std::string name = nameSeenInside(library.string());
     EXPECT_EQ(name, library.string().substr(0, platform::kMaxModulePath));
 }

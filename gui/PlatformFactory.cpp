@@ -1,0 +1,19 @@
+// The one place that picks the window backend.
+#include "gui/CHeadlessWindow.h"
+#include "gui/CPlatformWindow.h"
+
+#if defined(MERLOW_GUI_X11)
+std::unique_ptr<CPlatformWindow> createX11Window();
+#endif
+
+std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent)
+{
+    if (!parent)
+        return std::make_unique<CHeadlessWindow>();
+#if defined(MERLOW_GUI_X11)
+    return createX11Window();
+#else
+    // No window backend in this build: the frame runs in memory.
+    return std::make_unique<CHeadlessWindow>();
+#endif
+}

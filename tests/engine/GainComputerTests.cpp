@@ -1,0 +1,181 @@
+#include "engine/CEnvelopeFollower.h"
+#include "engine/CGainComputer.h"
+#include "engine/LogUnits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace
+{
+constexpr double kDb = 0.00519051; // log units per dB
+constexpr double kShortest = 0.0519051254 * 19.26591972 * 0.001;
+
+double levelOfAmplitude(double x)
+{
+    return std::log10(x) * 0.10381025297867275;
+}
+
+CGainComputer makeComputer(double kneeDb = 0.0)
+{
+    CGainComputer g;
+    g.setSampleRate(48000.0);
+    g.reset();
+    g.setAttack(kShortest);
+    g.setRelease(kShortest, 2.0);
+    g.setSoftKnee(kneeDb);
+    return g;
+}
+
+TEST(GainComputer, KneeShapesTheOverAroundTheThreshold)
+{
+    const double a = 10.0 * 0.005190513;
+    struct Case
+    {
+        double kneeDb, distance, over;
+    } cases[] = {
+        {10.0, 0.0, a / 4.0},      // at the threshold: 2.5 dB
+        {10.0, -a, 0.0},           // the knee starts a below the threshold
+        {10.0, -2.0 * a, 0.0},
+        {10.0, a, a},              // and joins over = d at a above it
+        {10.0, 2.0 * a, 2.0 * a},
+        {10.0, a / 2.0, (1.5 * a) * (1.5 * a) / (4.0 * a)},
+        {0.0, -1e-6, 0.0},         // no knee: a hard threshold
+        {0.0, 1e-6, 1e-6},
+        {0.0, 3.0 * kDb, 3.0 * kDb},
+    };
+    for (const Case& c : cases)
+    {
+        const CGainComputer g = makeComputer(c.kneeDb);
+        EXPECT_NEAR(g.overFor(c.distance), c.over, 1e-15) << "knee " << c.kneeDb << " d " << c.distance;
+    }
+}
+
+TEST(GainComputer, SingleSamplePeakIsSeenForSixSamples)
+{
+    CGainComputer g = makeComputer();
+    double G;
+    for (int i = 0; i < 4000; ++i) // let the initial level history and its release run out
+        g.computeGain(1e-3, G);
+    const double over = levelOfAmplitude(0.5) + CGainComputer::kThresholdOffset;
+    g.computeGain(0.5, G);
+    // The main envelope rises on each of the six samples that hold the peak in the window and on no other.
+    double previous = g.getMainEnvelope().getState();
+    int rising = 1;
+    for (int i = 0; i < 12; ++i)
+    {
+        g.computeGain(1e-3, G);
+        const double now = g.getMainEnvelope().getState();
+        if (now > previous)
+            ++rising;
+        previous = now;
+    }
+    EXPECT_EQ(rising, 6);
+    EXPECT_GT(previous, 0.9 * over);
+    EXPECT_LT(previous, over);
+}
+
+TEST(GainComputer, ConstantOverSettlesAtTheThreshold)
+{
+    for (double amplitude : {0.2, 0.5, 1.0, 4.0})
+    {
+        CGainComputer g = makeComputer();
+        double G = 0.0, gain = 0.0;
+        for (int i = 0; i < 48000; ++i)
+            gain = g.computeGain(amplitude, G);
+        EXPECT_NEAR(amplitude * gain, 0.125, 1e-6) << amplitude;
+        EXPECT_NEAR(-G, levelOfAmplitude(amplitude) + CGainComputer::kThresholdOffset, 1e-9);
+    }
+}
+
+TEST(GainComputer, GainReturnsToUnityAndNeverExceedsIt)
+{
+    CGainComputer g = makeComputer();
+    double G, gain = 0.0;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> level(0.0, 2.0);
+    for (int i = 0; i < 20000; ++i)
+    {
+        gain = g.computeGain(level(random), G);
+        ASSERT_LE(gain, 1.0);
+    }
+    for (int i = 0; i < 48000; ++i)
+        gain = g.computeGain(0.01, G);
+    EXPECT_GE(gain, std::exp2(-32.0 * 1e-12));
+    EXPECT_LT(g.getMainEnvelope().getState(), 1e-12);
+}
+
+TEST(GainComputer, AutoGainHoldsTheSlowEnvelopeBase)
+{
+    // A steady 3 dB over: the slow envelope converges to 3 dB minus the release offset and the main envelope
+    // is never fed less than that.
+    CGainComputer g = makeComputer();
+    g.setAutoGain(true);
+    const double amplitude = 0.125 * std::pow(10.0, 3.0 / 20.0);
+    double G;
+    for (int i = 0; i < 10 * 48000; ++i)
+        g.computeGain(amplitude, G);
+    const double over = levelOfAmplitude(amplitude) + CGainComputer::kThresholdOffset;
+    EXPECT_NEAR(g.getSlowEnvelope().getState(), over - 2.0 * 0.00519051, 1e-6);
+    for (int i = 0; i < 2000; ++i)
+        g.computeGain(1e-4, G);
+    // Short release, but the base stays: the slow envelope takes seconds to let go.
+    EXPECT_GT(g.getMainEnvelope().getState(), 0.5 * (over - 2.0 * 0.00519051));
+}
+
+TEST(GainComputer, ReleaseChangeKeepsTheAccelerationFactor)
+{
+    CGainComputer g = makeComputer();
+    double G;
+    for (int i = 0; i < 4000; ++i)
+        g.computeGain(1.0, G);
+    for (int i = 0; i < 30; ++i)
+        g.computeGain(1e-3, G);
+    const double speed = g.getMainEnvelope().getSpeed();
+    const double before = g.getMainEnvelope().getState();
+    g.setRelease(1000.0 * 19.26591972 * 0.001, 0.3);
+    g.computeGain(1e-3, G);
+    EXPECT_GT(g.getMainEnvelope().getSpeed(), speed);
+    // The new, slower release applies at once with the factor reached so far (the input over is now 0).
+    const double f = before + CGainComputer::kEnvelopeBias;
+    const double release = -(1.0 / 48000.0) / (1000.0 * 19.26591972 * 0.001) * 19.26591972;
+    EXPECT_DOUBLE_EQ(g.getMainEnvelope().getState(), f + release * speed * f);
+}
+
+TEST(EnvelopeFollower, LinearRiseIsBoundedAndAccelerationRestartsOnRise)
+{
+    CEnvelopeFollower e;
+    e.setAccelerationStep(0.25);
+    EXPECT_EQ(e.stepLinearLinear(1.0, 0.1, -0.5), 0.0); // returns the previous value
+    EXPECT_DOUBLE_EQ(e.getState(), 0.1);
+    EXPECT_DOUBLE_EQ(e.getSpeed(), 0.25);
+    for (int i = 0; i < 20; ++i)
+        e.stepLinearLinear(1.0, 0.1, -0.5);
+    EXPECT_DOUBLE_EQ(e.getState(), 1.0); // never above the input
+    for (int i = 0; i < 10; ++i)
+        e.stepLinearLinear(-10.0, 0.1, -0.5);
+    EXPECT_DOUBLE_EQ(e.getSpeed(), CEnvelopeFollower::kSpeedCap);
+    e.stepLinearLinear(10.0, 0.1, -0.5);
+    EXPECT_DOUBLE_EQ(e.getSpeed(), 0.25);
+}
+
+// The faster log2/exp2 forms must agree with the plain formulas to double rounding.
+TEST(LogUnits, AgreeWithThePlainFormulas)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> exponent(-28.0, 4.0);
+    std::uniform_real_distribution<double> gain(-0.2, 0.0);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double x = std::pow(10.0, exponent(random));
+        const double plain = std::log10(x) * 0.10381025297867275;
+        ASSERT_NEAR(LogUnits::levelOf(x), plain, 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(plain) + 1e-17)
+            << x;
+        const double G = gain(random);
+        const double plainGain = std::pow(2.0, 32.0 * G);
+        ASSERT_NEAR(LogUnits::gainOf(G), plainGain, 2.0 * std::numeric_limits<double>::epsilon() * plainGain) << G;
+    }
+}
+} // namespace

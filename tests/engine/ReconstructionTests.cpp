@@ -1,0 +1,167 @@
+#include "EngineTestSupport.h"
+
+#include "engine/CReconstructionEstimator.h"
+#include "engine/ReconstructionFilterTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+namespace
+{
+using EngineTest::kPi;
+
+TEST(ReconstructionFilter, TableKeepsItsDesignProperties)
+{
+    for (int i = 0; i < kReconstructionTaps; ++i)
+        ASSERT_EQ(kReconstructionFilter[i], kReconstructionFilter[kReconstructionTaps - 1 - i]) << i;
+    const double phaseSums[4] = {0.249892681807066, 0.250400722048325, 0.250400722048325, 0.249892681807066};
+    for (int j = 0; j < 4; ++j)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 55; ++k)
+            sum += kReconstructionFilter[4 * k + j];
+        EXPECT_NEAR(sum, phaseSums[j], 1e-8) << j;
+    }
+    // Reference taps: the ends within 1 %, the centre within 0.05 %.
+    const double head[8] = {3.173947334e-05,  0.000544667244,   -2.056360245e-06, -6.932020187e-05,
+                            -0.0001727044582, -0.0002163350582, -0.0001609325409, -1.361966133e-05};
+    const double centre[5] = {-0.002159357071, 0.05665189028, 0.1248492002, 0.1847728491, 0.2197621763};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(kReconstructionFilter[i] / head[i], 1.0, 0.01) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(kReconstructionFilter[105 + i] / centre[i], 1.0, 5e-4) << i;
+}
+
+double steadyEstimate(const std::function<double(int)>& signal)
+{
+    CReconstructionEstimator e;
+    double largest = 0.0;
+    for (int n = 0; n < 400; ++n)
+    {
+        const double est = e.estimate(signal(n));
+        if (n >= 200)
+            largest = std::max(largest, est);
+    }
+    return largest;
+}
+
+TEST(ReconstructionEstimator, EstimatesTheInterSamplePeakOnAQuarterScale)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<double(int)> signal;
+        double estimate, tolerance;
+    } cases[] = {
+        {"fs/4 sine at 45 degrees", [](int n) { return std::sin(0.5 * kPi * n + 0.25 * kPi); }, 0.245, 0.002},
+        {"0.49 fs sine", [](int n) { return std::sin(2.0 * kPi * 0.49 * n); }, 0.0005, 0.0005},
+        {"full-scale DC", [](int) { return 1.0; }, 0.2504, 0.0001},
+        {"DC beyond full scale is clamped", [](int) { return 3.0; }, 0.2504, 0.0001},
+        {"square of period 40", [](int n) { return (n % 40) < 20 ? 1.0 : -1.0; }, 0.313, 0.002},
+        {"silence", [](int) { return 0.0; }, 0.0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(steadyEstimate(c.signal), c.estimate, c.tolerance) << c.name;
+}
+
+// The four-lane filter with partial sums must give the plain sum over k to within double rounding, and the
+// stereo pass the same as two mono passes.
+TEST(ReconstructionEstimator, MatchesThePlainSumOverK)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> value(-1.2, 1.2);
+    CReconstructionEstimator mono, left, right;
+    std::vector<double> history(55, 0.0);
+    for (int n = 0; n < 20000; ++n)
+    {
+        const double x = value(random);
+        const double other = value(random);
+        history.insert(history.begin(), std::clamp(x, -1.0, 1.0));
+        history.pop_back();
+
+        const double est = mono.estimate(x);
+        double plain = 0.0, bound = 0.0;
+        for (int j = 0; j < 4; ++j)
+        {
+            double y = 0.0, magnitudes = 0.0;
+            for (int k = 0; k < 55; ++k)
+            {
+                y += kReconstructionFilter[4 * k + j] * history[k];
+                magnitudes += std::fabs(kReconstructionFilter[4 * k + j] * history[k]);
+            }
+            plain = std::max(plain, std::fabs(y));
+            bound = std::max(bound, magnitudes);
+        }
+        ASSERT_NEAR(est, plain, 64.0 * std::numeric_limits<double>::epsilon() * bound) << n;
+
+        double estL, estR;
+        CReconstructionEstimator::estimateStereo(left, right, x, other, estL, estR);
+        ASSERT_EQ(estL, est);
+    }
+}
+
+TEST(ReconstructionEstimator, PhaseOutputsLagByQuarterSamples)
+{
+    // A unit impulse: phase j's output peaks when the impulse reaches tap 4k + j nearest the centre.
+    CReconstructionEstimator e;
+    e.estimate(1.0);
+    double y[4];
+    double largest[4] = {};
+    int at[4] = {};
+    for (int n = 0; n < 55; ++n)
+    {
+        e.phaseOutputs(y);
+        for (int j = 0; j < 4; ++j)
+            if (y[j] > largest[j])
+            {
+                largest[j] = y[j];
+                at[j] = n;
+            }
+        e.estimate(0.0);
+    }
+    // Centres 27.375, 27.125, 26.875 and 26.625 samples back.
+    EXPECT_EQ(at[0], 27);
+    EXPECT_EQ(at[1], 27);
+    EXPECT_EQ(at[2], 27);
+    EXPECT_EQ(at[3], 27);
+    EXPECT_GT(largest[1], largest[0]); // 0.125 from the centre versus 0.375
+    EXPECT_DOUBLE_EQ(largest[1], kReconstructionFilter[4 * 27 + 1]);
+}
+
+TEST(AutoComp, BelowItsThresholdTheAudioIsUntouched)
+{
+    // Peaks below +0.12 dB over full scale: Auto Comp on and off give bit-identical output.
+    const int n = 48000;
+    EngineTest::Stereo in{EngineTest::bandLimited(n, 0.7, 5), EngineTest::bandLimited(n, 0.7, 6)};
+    CLimiterEngine off, on;
+    EngineTest::applyDefaults(off);
+    EngineTest::applyDefaults(on);
+    on.setAutoComp(true);
+    const auto a = EngineTest::render(off, in);
+    const auto b = EngineTest::render(on, in);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+}
+
+TEST(AutoComp, KeepsTheTruePeakNearFullScale)
+{
+    const int n = 48000;
+    for (double overDb : {0.0, 6.0, 12.0, 18.0})
+    {
+        const double peak = std::pow(10.0, overDb / 20.0);
+        EngineTest::Stereo in{EngineTest::bandLimited(n, peak, 21), EngineTest::bandLimited(n, peak, 22)};
+        CLimiterEngine engine;
+        EngineTest::applyDefaults(engine);
+        engine.setAutoComp(true);
+        auto out = EngineTest::render(engine, in);
+        // Skip the start-up of the level history and the latency.
+        out.left.erase(out.left.begin(), out.left.begin() + 2000);
+        out.right.erase(out.right.begin(), out.right.begin() + 2000);
+        const double tp = std::max(EngineTest::truePeak(out.left), EngineTest::truePeak(out.right));
+        EXPECT_LE(20.0 * std::log10(tp), 0.35) << overDb << " dB over";
+    }
+}
+} // namespace
