@@ -12,7 +12,7 @@ namespace merlow::render
 
 class CAtomicFile
 {
-public:
+  public:
     // Creates the temporary file beside target; throws CRenderError (kExitFile) when that is impossible.
     explicit CAtomicFile(const std::string& target);
     ~CAtomicFile();
@@ -29,7 +29,7 @@ public:
     // Flushes the data to the disk, closes the file and renames it over the target; throws on failure.
     void commit();
 
-private:
+  private:
     void discard();
 
     std::string target;

@@ -15,7 +15,10 @@ namespace merlow::render
 namespace
 {
 
-std::string named(const std::string& path) { return "'" + path + "'"; }
+std::string named(const std::string& path)
+{
+    return "'" + path + "'";
+}
 
 bool isAcceptedContainer(int format)
 {
@@ -100,7 +103,9 @@ std::string describeFormat(int format)
 
 CAudioReader::CAudioReader(const std::string& path) : path(path)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::stat(path.c_str(), &status) != 0)
         throw CRenderError(kExitFile, "cannot read " + named(path) + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode))
@@ -112,7 +117,8 @@ CAudioReader::CAudioReader(const std::string& path) : path(path)
 
     file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
-        throw CRenderError(kExitFile, named(path) + " is not a WAV, AIFF or FLAC file (" + sf_strerror(nullptr) + ")");
+        throw CRenderError(kExitFile,
+                           named(path) + " is not a WAV, AIFF or FLAC file (" + sf_strerror(nullptr) + ")");
     if (!isAcceptedContainer(info.format))
     {
         sf_close(file);
@@ -134,7 +140,10 @@ CAudioReader::~CAudioReader()
         sf_close(file);
 }
 
-std::string CAudioReader::describe() const { return describeFormat(info.format); }
+std::string CAudioReader::describe() const
+{
+    return describeFormat(info.format);
+}
 
 int64_t CAudioReader::read(float* interleaved, int64_t count)
 {
@@ -175,16 +184,17 @@ CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate
     const int container = containerForPath(path);
     int subformat = subformatFor(chosen);
     if (subformat != 0 && !isFormatValid(container | subformat, channels, sampleRate))
-        throw CRenderError(kExitUsage, describeFormat(container).substr(0, describeFormat(container).find(' ')) +
-                                           " files cannot hold that sample format; choose another --format");
+        throw CRenderError(kExitUsage,
+                           describeFormat(container).substr(0, describeFormat(container).find(' ')) +
+                               " files cannot hold that sample format; choose another --format");
     if (subformat == 0)
     {
         subformat = inputFormat & SF_FORMAT_SUBMASK;
         if (!isFormatValid(container | subformat, channels, sampleRate))
         {
             const int fallback = container == SF_FORMAT_FLAC ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
-            formatNote = describeFormat(inputFormat) + " samples cannot be kept in " + named(path) + "; writing " +
-                         describeFormat(container | fallback);
+            formatNote = describeFormat(inputFormat) + " samples cannot be kept in " + named(path) +
+                         "; writing " + describeFormat(container | fallback);
             subformat = fallback;
         }
     }
@@ -192,8 +202,8 @@ CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate
     info.channels = channels;
     info.samplerate = sampleRate;
     if (!isFormatValid(info.format, channels, sampleRate))
-        throw CRenderError(kExitFile, "cannot write " + named(path) + ": " + describeFormat(info.format) + " at " +
-                                          std::to_string(sampleRate) + " Hz is not possible");
+        throw CRenderError(kExitFile, "cannot write " + named(path) + ": " + describeFormat(info.format) +
+                                          " at " + std::to_string(sampleRate) + " Hz is not possible");
 
     target = std::make_unique<CAtomicFile>(path);
     file = sf_open_fd(target->descriptor(), SFM_WRITE, &info, SF_FALSE);
@@ -209,7 +219,16 @@ CAudioWriter::~CAudioWriter()
         sf_close(file);
 }
 
-std::string CAudioWriter::describe() const { return describeFormat(info.format); }
+std::string CAudioWriter::describe() const
+{
+    return describeFormat(info.format);
+}
+
+bool CAudioWriter::clipsAtFullScale() const
+{
+    const int subformat = info.format & SF_FORMAT_SUBMASK;
+    return subformat != SF_FORMAT_FLOAT && subformat != SF_FORMAT_DOUBLE;
+}
 
 void CAudioWriter::write(const float* interleaved, int64_t count)
 {
@@ -227,6 +246,9 @@ void CAudioWriter::finish()
         throw CRenderError(kExitFile, "cannot write " + named(path) + ": the file could not be completed");
 }
 
-void CAudioWriter::commit() { target->commit(); }
+void CAudioWriter::commit()
+{
+    target->commit();
+}
 
 } // namespace merlow::render

@@ -16,7 +16,7 @@ namespace merlow::render
 
 class CAudioReader
 {
-public:
+  public:
     explicit CAudioReader(const std::string& path);
     ~CAudioReader();
     CAudioReader(const CAudioReader&) = delete;
@@ -32,7 +32,7 @@ public:
     // Reads up to count frames into interleaved; returns the number read, 0 at the end.
     int64_t read(float* interleaved, int64_t count);
 
-private:
+  private:
     std::string path;
     SF_INFO info{};
     SNDFILE* file = nullptr;
@@ -40,7 +40,7 @@ private:
 
 class CAudioWriter
 {
-public:
+  public:
     // The container follows the extension of path; the sample format follows inputFormat unless chosen.
     CAudioWriter(const std::string& path, int channels, int sampleRate, int inputFormat, SampleFormat chosen);
     ~CAudioWriter();
@@ -48,6 +48,8 @@ public:
     CAudioWriter& operator=(const CAudioWriter&) = delete;
 
     std::string describe() const;
+    // Integer samples end at full scale; float samples can go beyond it.
+    bool clipsAtFullScale() const;
     // A remark for the user when the input's sample format could not be kept; empty otherwise.
     const std::string& note() const { return formatNote; }
 
@@ -56,7 +58,7 @@ public:
     void finish();
     void commit();
 
-private:
+  private:
     std::string path;
     std::unique_ptr<CAtomicFile> target;
     SF_INFO info{};

@@ -70,8 +70,8 @@ RenderOptions parseCommandLine(int argc, const char* const* argv)
         {"--block", [&](const std::string& v) { options.blockSize = parseBlockSize(v); }},
         {"--format", [&](const std::string& v) { options.sampleFormat = parseSampleFormat(v); }},
         {"--set", [&](const std::string& v) { options.settings.push_back(parseSetting("--set", v, false)); }},
-        {"--set-normalised",
-         [&](const std::string& v) { options.settings.push_back(parseSetting("--set-normalised", v, true)); }},
+        {"--set-normalised", [&](const std::string& v)
+         { options.settings.push_back(parseSetting("--set-normalised", v, true)); }},
         {"--preset", [&](const std::string& v) { options.presetIn = v; }},
         {"--save-preset", [&](const std::string& v) { options.presetOut = v; }},
         {"--state-in", [&](const std::string& v) { options.stateIn = v; }},

@@ -18,7 +18,7 @@ constexpr double kBar = 4 * kBeat;
 // Small fixed-sequence noise source (xorshift32), so the noise is the same on every run.
 class CNoise
 {
-public:
+  public:
     double next()
     {
         state ^= state << 13;
@@ -27,7 +27,7 @@ public:
         return static_cast<double>(state) / 2147483648.0 - 1.0;
     }
 
-private:
+  private:
     uint32_t state = 0x9E3779B9u;
 };
 
@@ -49,7 +49,10 @@ double kick(double t)
     return std::sin(phase) * std::exp(-t / 0.22) + 0.6 * std::exp(-t / 0.002);
 }
 
-double snare(double t, double noise) { return (0.8 * noise + 0.5 * std::sin(kTwoPi * 185.0 * t)) * std::exp(-t / 0.09); }
+double snare(double t, double noise)
+{
+    return (0.8 * noise + 0.5 * std::sin(kTwoPi * 185.0 * t)) * std::exp(-t / 0.09);
+}
 
 double pluck(double t, double frequency)
 {
@@ -68,7 +71,10 @@ double bass(double t, double frequency)
 }
 
 // A quarter of the sample rate started at 45 degrees: every sample lands at 0.707 of the tone's true peak.
-double bell(double t) { return std::sin(kTwoPi * (kDemoSampleRate / 4.0) * t + std::numbers::pi / 4.0) * std::exp(-t / 0.15); }
+double bell(double t)
+{
+    return std::sin(kTwoPi * (kDemoSampleRate / 4.0) * t + std::numbers::pi / 4.0) * std::exp(-t / 0.15);
+}
 
 } // namespace
 
@@ -76,7 +82,7 @@ std::vector<float> makeDemoSignal(double seconds)
 {
     const size_t frames = static_cast<size_t>(std::max(0.0, seconds) * kDemoSampleRate);
     const double roots[4] = {55.0, 43.65, 65.41, 49.0}; // A, F, C, G
-    const double chord[3] = {2.0, 2.5198, 2.9966};       // root, major third, fifth, an octave up and more
+    const double chord[3] = {2.0, 2.5198, 2.9966};      // root, major third, fifth, an octave up and more
     std::vector<double> mix(frames * 2);
     CNoise noise;
     double hatState = 0.0;

@@ -35,14 +35,18 @@ void CLevelAnalysis::add(const float* interleaved, int64_t frames)
     const int64_t count = frames * channels;
     for (int64_t i = 0; i < count; ++i)
         peak = std::max(peak, std::fabs(interleaved[i]));
-    if (state != nullptr && frames > 0 && ebur128_add_frames_float(state, interleaved, static_cast<size_t>(frames)) != EBUR128_SUCCESS)
+    if (state != nullptr && frames > 0 &&
+        ebur128_add_frames_float(state, interleaved, static_cast<size_t>(frames)) != EBUR128_SUCCESS)
     {
         ebur128_destroy(&state);
         state = nullptr;
     }
 }
 
-double CLevelAnalysis::samplePeakDb() const { return toDb(peak); }
+double CLevelAnalysis::samplePeakDb() const
+{
+    return toDb(peak);
+}
 
 double CLevelAnalysis::truePeakDb() const
 {

@@ -10,7 +10,7 @@ namespace merlow::render
 
 class CLevelAnalysis
 {
-public:
+  public:
     CLevelAnalysis(int channels, int sampleRate);
     ~CLevelAnalysis();
     CLevelAnalysis(const CLevelAnalysis&) = delete;
@@ -25,7 +25,7 @@ public:
     // LUFS; minus infinity when the stream is too short or too quiet, NaN when it cannot be measured.
     double loudnessLufs() const;
 
-private:
+  private:
     ebur128_state* state = nullptr;
     int channels;
     float peak = 0.0f;

@@ -16,7 +16,7 @@ namespace
 
 class CPluginProbe : public IDisplayProbe
 {
-public:
+  public:
     CPluginProbe(CPluginInstance& plugin, int index) : plugin(plugin), index(index) {}
     std::string displayAt(float normalised) override
     {
@@ -24,14 +24,15 @@ public:
         return plugin.parameterDisplay(index);
     }
 
-private:
+  private:
     CPluginInstance& plugin;
     int index;
 };
 
 bool isIndex(const std::string& text)
 {
-    return !text.empty() && text.size() < 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() && text.size() < 6 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -44,7 +45,8 @@ int findParameter(CPluginInstance& plugin, const std::string& nameOrIndex)
             return i;
     if (isIndex(wanted) && std::stoi(wanted) < plugin.numParams())
         return std::stoi(wanted);
-    throw CRenderError(kExitUsage, "unknown parameter '" + nameOrIndex + "' (merlow-render --list shows the " +
+    throw CRenderError(kExitUsage, "unknown parameter '" + nameOrIndex +
+                                       "' (merlow-render --list shows the " +
                                        std::to_string(plugin.numParams()) + " parameters)");
 }
 
@@ -60,7 +62,8 @@ void applySetting(CPluginInstance& plugin, const ParameterSetting& setting)
     {
         double number = 0.0;
         if (!parseNumber(setting.value, number, true))
-            throw CRenderError(kExitUsage, name + "=" + setting.value + ": a normalised value is a number from 0 to 1");
+            throw CRenderError(kExitUsage,
+                               name + "=" + setting.value + ": a normalised value is a number from 0 to 1");
         if (number < 0.0 || number > 1.0)
             throw CRenderError(kExitUsage, name + "=" + setting.value + ": value outside its range (0 to 1)");
         value = static_cast<float>(number);

@@ -23,8 +23,14 @@ constexpr uint32_t kBitsOfOne = 0x3F800000u;
 constexpr int kGridSteps = 2048;
 constexpr size_t kMostTextsListed = 8;
 
-float fromBits(uint32_t bits) { return std::bit_cast<float>(bits); }
-uint32_t toBits(float value) { return std::bit_cast<uint32_t>(value); }
+float fromBits(uint32_t bits)
+{
+    return std::bit_cast<float>(bits);
+}
+uint32_t toBits(float value)
+{
+    return std::bit_cast<uint32_t>(value);
+}
 
 // Smallest bits in (low, high] for which holds(bits) is true, given holds(low) false, holds(high) true and
 // holds monotonic between them.
@@ -60,8 +66,9 @@ std::string describeNumber(double value)
 
 class CSearch
 {
-public:
-    CSearch(IDisplayProbe& probe, const std::string& wanted, const std::string& label, const std::string& name)
+  public:
+    CSearch(IDisplayProbe& probe, const std::string& wanted, const std::string& label,
+            const std::string& name)
         : probe(probe), wanted(wanted), label(label), name(name)
     {
     }
@@ -90,11 +97,12 @@ public:
                                            describeTexts() + ")");
     }
 
-private:
+  private:
     std::string stripLabel(const std::string& text) const
     {
         const std::string unit = lowerTrimmed(label);
-        if (unit.empty() || text.size() < unit.size() || text.compare(text.size() - unit.size(), unit.size(), unit))
+        if (unit.empty() || text.size() < unit.size() ||
+            text.compare(text.size() - unit.size(), unit.size(), unit))
             return text;
         return lowerTrimmed(text.substr(0, text.size() - unit.size()));
     }
@@ -106,7 +114,8 @@ private:
         double number = 0.0;
         if (!parseNumber(textAt(bits), number, false))
             throw CRenderError(kExitUsage, name + "=" + wanted + ": " + name +
-                                               " does not display a number everywhere (" + describeTexts() + ")");
+                                               " does not display a number everywhere (" + describeTexts() +
+                                               ")");
         return number;
     }
 
@@ -142,8 +151,8 @@ private:
         const double highest = std::max(atZero, atOne);
         const double slack = 1e-9 * std::max(1.0, std::fabs(target));
         if (target < lowest - slack || target > highest + slack)
-            throw CRenderError(kExitUsage, name + "=" + wanted + ": value outside its range (" + rangeText(atZero, atOne) +
-                                               ")");
+            throw CRenderError(kExitUsage, name + "=" + wanted + ": value outside its range (" +
+                                               rangeText(atZero, atOne) + ")");
         if (atZero == atOne)
             return 0.0f;
 
@@ -154,7 +163,8 @@ private:
         const auto passes = [&](double limit)
         { return [&, limit](uint32_t bits) { return direction * numberAt(bits) > direction * limit; }; };
 
-        uint32_t best = direction * atZero >= direction * target ? 0 : firstTrue(0, kBitsOfOne, reaches(target));
+        uint32_t best =
+            direction * atZero >= direction * target ? 0 : firstTrue(0, kBitsOfOne, reaches(target));
         if (best > 0 && std::fabs(numberAt(best - 1) - target) < std::fabs(numberAt(best) - target))
             --best;
         const double shown = numberAt(best);

@@ -13,7 +13,7 @@ namespace merlow::render
 
 class IDisplayProbe
 {
-public:
+  public:
     virtual ~IDisplayProbe() = default;
     // Sets the parameter to the normalised value and returns the text the plug-in then displays.
     virtual std::string displayAt(float normalised) = 0;

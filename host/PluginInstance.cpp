@@ -55,8 +55,11 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
     : path(libraryPath), connectedChannels(connectedChannels)
 {
     // Without a slash dlopen would search the system's library folders instead of the current one.
-    const std::string openPath = libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
-    struct stat info{};
+    const std::string openPath =
+        libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
+    struct stat info
+    {
+    };
     if (::stat(openPath.c_str(), &info) != 0)
         throw CRenderError(kExitPlugin, "cannot open plug-in '" + path + "': " + std::strerror(errno));
     if (!S_ISREG(info.st_mode))
@@ -66,7 +69,8 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
     if (library == nullptr)
     {
         const char* reason = ::dlerror();
-        throw CRenderError(kExitPlugin, "cannot load plug-in '" + path + "': " + (reason ? reason : "unknown error"));
+        throw CRenderError(kExitPlugin,
+                           "cannot load plug-in '" + path + "': " + (reason ? reason : "unknown error"));
     }
 
     void* entry = symbolOfLibrary(library, "VSTPluginMain");
@@ -76,7 +80,8 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
     {
         ::dlclose(library);
         throw CRenderError(kExitPlugin,
-                           "'" + path + "' is not a VST 2.4 plug-in: it has no VSTPluginMain or main entry point");
+                           "'" + path +
+                               "' is not a VST 2.4 plug-in: it has no VSTPluginMain or main entry point");
     }
 
     instanceBeingCreated = this;
@@ -85,7 +90,8 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
     if (effect == nullptr)
     {
         ::dlclose(library);
-        throw CRenderError(kExitPlugin, "'" + path + "' did not create a plug-in: its entry point returned none");
+        throw CRenderError(kExitPlugin,
+                           "'" + path + "' did not create a plug-in: its entry point returned none");
     }
     if (effect->magic != kEffectMagic)
     {
@@ -97,13 +103,14 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
                                             hexWord(magic) + " (expected " + hexWord(kEffectMagic) + ")");
     }
     effect->resvd1 = reinterpret_cast<VstIntPtr>(this);
-    if (effect->dispatcher == nullptr || effect->processReplacing == nullptr || effect->setParameter == nullptr ||
-        effect->getParameter == nullptr)
+    if (effect->dispatcher == nullptr || effect->processReplacing == nullptr ||
+        effect->setParameter == nullptr || effect->getParameter == nullptr)
     {
         effect = nullptr; // without a dispatcher it cannot even be closed
         ::dlclose(library);
-        throw CRenderError(kExitPlugin, "'" + path + "' is not a usable VST 2.4 plug-in: it lacks "
-                                                     "replacing processing or parameter access");
+        throw CRenderError(kExitPlugin, "'" + path +
+                                            "' is not a usable VST 2.4 plug-in: it lacks "
+                                            "replacing processing or parameter access");
     }
 }
 
@@ -209,13 +216,34 @@ std::string CPluginInstance::readText(VstInt32 opcode, VstInt32 index)
     return text;
 }
 
-std::string CPluginInstance::effectName() { return readText(effGetEffectName, 0); }
-std::string CPluginInstance::vendorName() { return readText(effGetVendorString, 0); }
-std::string CPluginInstance::parameterName(int index) { return readText(effGetParamName, index); }
-std::string CPluginInstance::parameterLabel(int index) { return readText(effGetParamLabel, index); }
-std::string CPluginInstance::parameterDisplay(int index) { return readText(effGetParamDisplay, index); }
-float CPluginInstance::parameter(int index) { return effect->getParameter(effect, index); }
-void CPluginInstance::setParameter(int index, float value) { effect->setParameter(effect, index, value); }
+std::string CPluginInstance::effectName()
+{
+    return readText(effGetEffectName, 0);
+}
+std::string CPluginInstance::vendorName()
+{
+    return readText(effGetVendorString, 0);
+}
+std::string CPluginInstance::parameterName(int index)
+{
+    return readText(effGetParamName, index);
+}
+std::string CPluginInstance::parameterLabel(int index)
+{
+    return readText(effGetParamLabel, index);
+}
+std::string CPluginInstance::parameterDisplay(int index)
+{
+    return readText(effGetParamDisplay, index);
+}
+float CPluginInstance::parameter(int index)
+{
+    return effect->getParameter(effect, index);
+}
+void CPluginInstance::setParameter(int index, float value)
+{
+    effect->setParameter(effect, index, value);
+}
 
 std::vector<unsigned char> CPluginInstance::getChunk(bool preset)
 {
@@ -242,8 +270,8 @@ bool CPluginInstance::readMeter(int index, float& reading)
 
 bool CPluginInstance::renderEditor(const std::string& pngPath)
 {
-    return dispatch(effVendorSpecific, kMerlowVendorIndex, kMerlowScreenshot, const_cast<char*>(pngPath.c_str())) !=
-           0;
+    return dispatch(effVendorSpecific, kMerlowVendorIndex, kMerlowScreenshot,
+                    const_cast<char*>(pngPath.c_str())) != 0;
 }
 
 } // namespace merlow::render

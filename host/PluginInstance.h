@@ -13,7 +13,7 @@ namespace merlow::render
 
 class CPluginInstance
 {
-public:
+  public:
     // Loads the library and creates the plug-in through its entry point (VSTPluginMain, else main).
     // connectedChannels is the number of input and output pins the host reports as connected.
     // Throws CRenderError (kExitPlugin) when the library cannot be loaded or is not a VST 2.4 plug-in.
@@ -56,7 +56,7 @@ public:
     bool readMeter(int index, float& reading);
     bool renderEditor(const std::string& pngPath);
 
-private:
+  private:
     static VstIntPtr VSTCALL hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                           void* ptr, float opt);
     VstIntPtr answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr);

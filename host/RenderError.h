@@ -1,5 +1,6 @@
-// The one way a failure leaves the render: an exception carrying the exit code and a single line for the user.
-// It is thrown on the host's side only; nothing of ours runs inside a plug-in call that could throw across it.
+// The one way a failure leaves the render: an exception carrying the exit code and a single line for the
+// user. It is thrown on the host's side only; nothing of ours runs inside a plug-in call that could throw
+// across it.
 #pragma once
 
 #include <stdexcept>
@@ -21,11 +22,13 @@ enum ExitCode : int
 
 class CRenderError : public std::runtime_error
 {
-public:
-    CRenderError(int exitCode, const std::string& message) : std::runtime_error(message), exitCode(exitCode) {}
+  public:
+    CRenderError(int exitCode, const std::string& message) : std::runtime_error(message), exitCode(exitCode)
+    {
+    }
     int code() const { return exitCode; }
 
-private:
+  private:
     int exitCode;
 };
 

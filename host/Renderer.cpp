@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace merlow::render
@@ -21,7 +22,8 @@ constexpr int kGainReductionMeter = 8;
 // Plug-in side buffers: one per pin, as many pins as the plug-in has or the file needs.
 struct ChannelBuffers
 {
-    ChannelBuffers(int count, int frames) : data(static_cast<size_t>(count), std::vector<float>(static_cast<size_t>(frames)))
+    ChannelBuffers(int count, int frames)
+        : data(static_cast<size_t>(count), std::vector<float>(static_cast<size_t>(frames)))
     {
         for (auto& channel : data)
             pointers.push_back(channel.data());
@@ -44,7 +46,8 @@ double gainReductionDb(float reading)
 }
 
 RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWriter& writer,
-                        CLevelAnalysis& inputLevels, CLevelAnalysis& outputLevels, const RenderSettings& settings)
+                        CLevelAnalysis& inputLevels, CLevelAnalysis& outputLevels,
+                        const RenderSettings& settings)
 {
     const int channels = reader.channels();
     const int block = settings.blockSize;
@@ -57,6 +60,7 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
 
     RenderStats stats;
     stats.latency = static_cast<int>(latency);
+    const bool clips = writer.clipsAtFullScale();
     bool askMeter = true;
     float deepestReading = 0.0f;
 
@@ -110,6 +114,14 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
                 for (int ch = 0; ch < channels; ++ch)
                     interleaved[static_cast<size_t>(i * channels + ch)] =
                         outputs.data[static_cast<size_t>(ch)][static_cast<size_t>(first + i)];
+            // Clipped here as the integer file would clip it, so the output figures describe the file.
+            if (clips)
+                for (float& sample : std::span(interleaved.data(), static_cast<size_t>(count * channels)))
+                    if (std::fabs(sample) > 1.0f)
+                    {
+                        sample = std::copysign(1.0f, sample);
+                        ++stats.clippedSamples;
+                    }
             outputLevels.add(interleaved.data(), count);
             writer.write(interleaved.data(), count);
             stats.outputFrames += count;

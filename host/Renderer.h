@@ -27,6 +27,7 @@ struct RenderStats
     int64_t inputFrames = 0;
     int64_t outputFrames = 0;
     int latency = 0;
+    int64_t clippedSamples = 0;      // beyond full scale in an integer output file, written at full scale
     bool gainReductionKnown = false; // the plug-in answered the private meter read-out
     double largestGainReductionDb = 0.0;
     double seconds = 0.0; // wall-clock time of the render loop
@@ -34,7 +35,8 @@ struct RenderStats
 
 // Throws CRenderError for a file error or an interruption; the output is then left unfinished.
 RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWriter& writer,
-                        CLevelAnalysis& inputLevels, CLevelAnalysis& outputLevels, const RenderSettings& settings);
+                        CLevelAnalysis& inputLevels, CLevelAnalysis& outputLevels,
+                        const RenderSettings& settings);
 
 // The gain reduction in dB of the plug-in's gain-reduction meter reading (log units: gain 2^(32 x reading)).
 double gainReductionDb(float reading);

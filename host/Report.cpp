@@ -47,8 +47,8 @@ std::string duration(int64_t frames, int sampleRate)
 
 std::string levelRow(const std::string& label, double in, double out, const char* unit)
 {
-    return padded(label, kLabelWidth, false) + padded(decibels(in), 8, true) + padded(decibels(out), 10, true) + "  " +
-           unit + "\n";
+    return padded(label, kLabelWidth, false) + padded(decibels(in), 8, true) +
+           padded(decibels(out), 10, true) + "  " + unit + "\n";
 }
 
 } // namespace
@@ -67,22 +67,26 @@ std::string formatReport(const RenderReport& report)
         text += labelled("Also written", file);
     text += '\n';
     text += padded("", kLabelWidth, false) + padded("Input", 8, true) + padded("Output", 10, true) + "\n";
-    text += levelRow("Sample peak", report.inputLevels.samplePeakDb, report.outputLevels.samplePeakDb, "dBFS");
+    text +=
+        levelRow("Sample peak", report.inputLevels.samplePeakDb, report.outputLevels.samplePeakDb, "dBFS");
     text += levelRow("True peak", report.inputLevels.truePeakDb, report.outputLevels.truePeakDb, "dBTP");
     text += levelRow("Loudness", report.inputLevels.loudnessLufs, report.outputLevels.loudnessLufs, "LUFS");
     text += "\n";
     text += labelled("Gain reduction",
-                     stats.gainReductionKnown ? printed("%.2f dB (largest)", std::max(0.0, stats.largestGainReductionDb))
-                                              : "n/a (the plug-in has no gain-reduction read-out)");
+                     stats.gainReductionKnown
+                         ? printed("%.2f dB (largest)", std::max(0.0, stats.largestGainReductionDb))
+                         : "n/a (the plug-in has no gain-reduction read-out)");
     std::string latency = std::to_string(stats.latency) + (stats.latency == 1 ? " sample" : " samples");
     if (report.sampleRate > 0)
         latency += printed(" (%.2f ms)", 1000.0 * stats.latency / report.sampleRate);
     if (stats.latency > 0)
         latency += report.keepLatency ? ", kept in the output" : ", trimmed";
     text += labelled("Latency", latency);
-    const double audioSeconds = report.sampleRate > 0 ? static_cast<double>(stats.inputFrames) / report.sampleRate : 0;
-    text += labelled("Realtime factor",
-                     stats.seconds > 0.0 && audioSeconds > 0.0 ? printed("%.1fx", audioSeconds / stats.seconds) : "n/a");
+    const double audioSeconds =
+        report.sampleRate > 0 ? static_cast<double>(stats.inputFrames) / report.sampleRate : 0;
+    text += labelled("Realtime factor", stats.seconds > 0.0 && audioSeconds > 0.0
+                                            ? printed("%.1fx", audioSeconds / stats.seconds)
+                                            : "n/a");
     return text;
 }
 

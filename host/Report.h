@@ -20,7 +20,7 @@ struct LevelFigures
 
 struct RenderReport
 {
-    std::string plugin;  // effect name and vendor
+    std::string plugin; // effect name and vendor
     std::string input, inputFormat;
     std::string output, outputFormat;
     int channels = 0;
@@ -37,14 +37,14 @@ std::string formatReport(const RenderReport& report);
 // A one-line progress bar redrawn in place; draws nothing unless enabled.
 class CProgressBar
 {
-public:
+  public:
     CProgressBar(bool enabled, std::FILE* stream) : enabled(enabled), stream(stream) {}
     ~CProgressBar() { finish(); }
     void update(double done);
     // Removes the bar so that what follows starts on a clean line.
     void finish();
 
-private:
+  private:
     bool enabled;
     std::FILE* stream;
     int shownPercent = -1;

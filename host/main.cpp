@@ -28,11 +28,16 @@ constexpr int kListSampleRate = 48000;
 
 std::atomic<bool> interruptRequested{false};
 
-extern "C" void requestInterrupt(int) { interruptRequested = true; }
+extern "C" void requestInterrupt(int)
+{
+    interruptRequested = true;
+}
 
 void installInterruptHandlers()
 {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = &requestInterrupt;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
@@ -47,7 +52,10 @@ std::string defaultPluginPath()
     return (folder / ".." / "lib" / "vst" / "MerlowLimiter.so").lexically_normal().string();
 }
 
-void note(const std::string& text) { std::fprintf(stderr, "merlow-render: note: %s\n", text.c_str()); }
+void note(const std::string& text)
+{
+    std::fprintf(stderr, "merlow-render: note: %s\n", text.c_str());
+}
 
 // State from files first, then the single settings, so a --set always has the last word.
 void applyStateOptions(CPluginInstance& plugin, const RenderOptions& options)
@@ -64,8 +72,9 @@ void checkChannels(CPluginInstance& plugin, const std::string& library, int chan
 {
     if (plugin.numInputs() >= channels && plugin.numOutputs() >= channels)
         return;
-    throw CRenderError(kExitPlugin, "'" + library + "' has " + std::to_string(plugin.numInputs()) + " input(s) and " +
-                                        std::to_string(plugin.numOutputs()) + " output(s); it cannot render a " +
+    throw CRenderError(kExitPlugin, "'" + library + "' has " + std::to_string(plugin.numInputs()) +
+                                        " input(s) and " + std::to_string(plugin.numOutputs()) +
+                                        " output(s); it cannot render a " +
                                         (channels == 1 ? "mono" : "stereo") + " file");
 }
 
@@ -82,7 +91,8 @@ void checkDistinctOutputs(const RenderOptions& options)
             throw CRenderError(kExitFile, "'" + named[i] + "' is the INPUT file; choose another name");
         for (size_t j = 0; j < i; ++j)
             if (!named[j].empty() && isSameFile(named[i], named[j]))
-                throw CRenderError(kExitFile, "'" + named[i] + "' is named for two outputs; choose another name");
+                throw CRenderError(kExitFile,
+                                   "'" + named[i] + "' is named for two outputs; choose another name");
     }
 }
 
@@ -126,6 +136,9 @@ int render(const RenderOptions& options, const std::string& library)
     settings.interrupted = [] { return interruptRequested.load(); };
     const RenderStats stats = renderAudio(plugin, reader, writer, inputLevels, outputLevels, settings);
     progress.finish();
+    if (stats.clippedSamples > 0)
+        note(std::to_string(stats.clippedSamples) + " samples beyond full scale were clipped in the " +
+             writer.describe() + " output");
 
     // The editor is pictured after the last block and before suspend, so it shows the render's state.
     std::unique_ptr<CAtomicFile> picture;
@@ -182,13 +195,16 @@ int render(const RenderOptions& options, const std::string& library)
         report.channels = channels;
         report.sampleRate = reader.sampleRate();
         report.keepLatency = options.keepLatency;
-        report.inputLevels = {inputLevels.samplePeakDb(), inputLevels.truePeakDb(), inputLevels.loudnessLufs()};
-        report.outputLevels = {outputLevels.samplePeakDb(), outputLevels.truePeakDb(), outputLevels.loudnessLufs()};
+        report.inputLevels = {inputLevels.samplePeakDb(), inputLevels.truePeakDb(),
+                              inputLevels.loudnessLufs()};
+        report.outputLevels = {outputLevels.samplePeakDb(), outputLevels.truePeakDb(),
+                               outputLevels.loudnessLufs()};
         report.stats = stats;
         std::cout << formatReport(report) << std::flush;
     }
     if (picture && !pictureMade)
-        throw CRenderError(kExitScreenshot, "this plug-in cannot render its editor; the audio output was written");
+        throw CRenderError(kExitScreenshot,
+                           "this plug-in cannot render its editor; the audio output was written");
     return kExitOk;
 }
 
@@ -206,7 +222,19 @@ int main(int argc, char** argv)
             return kExitOk;
         }
         installInterruptHandlers();
-        return options.listParameters ? listOnly(options, library) : render(options, library);
+        try
+        {
+            return options.listParameters ? listOnly(options, library) : render(options, library);
+        }
+        catch (const CRenderError& error)
+        {
+            // A missing default library most likely means a build without the plug-in: say how to name one.
+            if (error.code() == kExitPlugin && options.pluginPath.empty() &&
+                !std::filesystem::exists(library))
+                throw CRenderError(kExitPlugin,
+                                   std::string(error.what()) + " (name a plug-in with --plugin LIB)");
+            throw;
+        }
     }
     catch (const CRenderError& error)
     {

@@ -45,29 +45,17 @@ constexpr Rect ditherMode{413, 243, 454, 257};
 constexpr Rect ditherType{413, 272, 454, 286};
 constexpr Rect ditherDepth{413, 301, 454, 315};
 constexpr Rect optionsMenu{5, 29, 216, 49};
-// The run-state text of the options menu starts this far from the menu's left edge.
-constexpr int optionsStatusLimit = 108;
 
 constexpr Rect inputMeterLeft{12, 110, 23, 316};
 constexpr Rect inputMeterRight{36, 110, 47, 316};
 constexpr Rect inputMeterMono{20, 110, 31, 316};
-constexpr Rect clipLightLeft{12, 102, 23, 109};
-constexpr Rect clipLightRight{36, 102, 47, 109};
-constexpr Rect clipLightMono{20, 102, 31, 109};
 constexpr Rect outputMeterLeft{464, 110, 475, 316};
 constexpr Rect outputMeterRight{488, 110, 499, 316};
 constexpr Rect outputMeterMono{474, 110, 485, 316};
 constexpr Rect reductionMeter{273, 109, 284, 215};
 
-// Preset bar along the top edge: A/B, Load, +, -, name display, Save, Browse, Delete.
-constexpr Rect presetAB{6, 5, 41, 19};
-constexpr Rect presetLoad{48, 5, 89, 19};
-constexpr Rect presetNext{96, 5, 110, 19};
-constexpr Rect presetPrevious{117, 5, 131, 19};
+// The preset bar's buttons fill rows 5 to 18 of the top strip; its name display is here.
 constexpr Rect presetName{138, 5, 360, 19};
-constexpr Rect presetSave{367, 5, 408, 19};
-constexpr Rect presetBrowse{415, 5, 456, 19};
-constexpr Rect presetDelete{463, 5, 504, 19};
 
 // Fader knob: the fader's top-left corner is the knob's top-left at value 1, and the knob
 // travels 148 rows down to value 0.

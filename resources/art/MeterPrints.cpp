@@ -18,8 +18,12 @@ namespace
 
 using namespace layout;
 
+// Stereo windows hold two strips with the scale between them; mono ones one strip with the
+// scale on its right.
 constexpr Rect kInputWindow{8, 91, 50, 321};
 constexpr Rect kOutputWindow{460, 91, 503, 321};
+constexpr Rect kInputWindowMono{16, 91, 50, 321};
+constexpr Rect kOutputWindowMono{470, 91, 503, 321};
 constexpr Rect kReductionWindow{269, 105, 302, 219};
 constexpr Rgb kWindow{8, 9, 11};
 constexpr Rgb kPrint{198, 202, 208};
@@ -107,11 +111,11 @@ void letter(cairo_t* cr, const char* text, const Rect& meter)
 }
 
 // From the RECON METER button to the window edge beside the over lights.
-void overArrow(CCanvas& canvas)
+void overArrow(CCanvas& canvas, const Rect& outputWindow)
 {
     const int startX = meterMode.right + 2;
     const int row = (meterMode.top + meterMode.bottom) / 2;
-    const int bendX = kOutputWindow.left - 6;
+    const int bendX = outputWindow.left - 6;
     const int lampRow = outputMeterLeft.top + overLightTop + overLightRows / 2;
     canvas.fill(startX, row, bendX - startX + 1, 1, colour::ink);
     canvas.fill(bendX, row, 1, lampRow - row, colour::ink);
@@ -125,8 +129,10 @@ void overArrow(CCanvas& canvas)
 void drawMeterPrints(CCanvas& canvas, bool stereo)
 {
     cairo_t* cr = canvas.cr();
-    window(canvas, kInputWindow);
-    window(canvas, kOutputWindow);
+    const Rect& inputWindow = stereo ? kInputWindow : kInputWindowMono;
+    const Rect& outputWindow = stereo ? kOutputWindow : kOutputWindowMono;
+    window(canvas, inputWindow);
+    window(canvas, outputWindow);
     window(canvas, kReductionWindow);
 
     if (stereo)
@@ -140,11 +146,11 @@ void drawMeterPrints(CCanvas& canvas, bool stereo)
     }
     else
     {
-        scale(cr, inputMarks(inputMeterMono), (inputMeterMono.right + kInputWindow.right) / 2.0);
-        scale(cr, outputMarks(outputMeterMono), (outputMeterMono.right + kOutputWindow.right) / 2.0);
+        scale(cr, inputMarks(inputMeterMono), (inputMeterMono.right + inputWindow.right) / 2.0);
+        scale(cr, outputMarks(outputMeterMono), (outputMeterMono.right + outputWindow.right) / 2.0);
     }
     scale(cr, reductionMarks(), (reductionMeter.right + kReductionWindow.right) / 2.0);
-    overArrow(canvas);
+    overArrow(canvas, outputWindow);
 }
 
 } // namespace art

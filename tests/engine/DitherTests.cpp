@@ -122,37 +122,27 @@ TEST(Dither, ScaledCoefficientsFollowDepthAndType)
 
 TEST(Dither, WordLengthChangeKeepsTheErrorHistory)
 {
-    auto run = [](bool change) {
-        CDither d;
-        d.setNoiseShaping(3);
-        d.setDitherDepth(1.0);
-        d.setWordLength(8);
-        double l = 0.1, r = 0.1;
+    // Two dithers at the same random position: one switched from 16 to 24 bits with its history, one whose
+    // history was cleared. The 16-bit error carried through the shaping filter sets them apart.
+    CDither carried, cleared;
+    for (CDither* d : {&carried, &cleared})
+    {
+        d->setNoiseShaping(3);
+        d->setDitherDepth(1.0);
+        d->setWordLength(8);
         for (int i = 0; i < 50; ++i)
         {
-            l = r = 0.1;
-            d.processStereo(l, r);
+            double l = 0.1, r = 0.1;
+            d->processStereo(l, r);
         }
-        if (change)
-            d.setWordLength(0);
-        l = r = 0.1;
-        d.processStereo(l, r);
-        return l;
-    };
-    CDither fresh;
-    fresh.setNoiseShaping(3);
-    fresh.setDitherDepth(1.0);
-    for (int i = 0; i < 50; ++i)
-    {
-        double l = 0.1, r = 0.1;
-        fresh.processStereo(l, r);
+        d->setWordLength(0);
     }
-    fresh.reset(); // same random position, cleared history
-    double l = 0.1, r = 0.1;
-    fresh.processStereo(l, r);
-    // The 16-bit error is carried into the first 24-bit sample, so it differs from one without history.
-    EXPECT_TRUE(onGrid(run(true), 256));
-    EXPECT_GT(std::fabs(run(true) - l), 10 * 256 * kStep);
+    cleared.reset();
+    double a = 0.1, b = 0.1, c = 0.1, e = 0.1;
+    carried.processStereo(a, b);
+    cleared.processStereo(c, e);
+    EXPECT_TRUE(onGrid(a, 256));
+    EXPECT_GT(std::fabs(a - c), 10 * 256 * kStep);
 }
 
 TEST(Dither, EngineSilenceBecomesDitherOnTheGrid)

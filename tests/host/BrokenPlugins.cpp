@@ -5,9 +5,15 @@
 #define EXPORTED extern "C" __attribute__((visibility("default")))
 
 #if defined(BROKEN_NO_ENTRY)
-EXPORTED int notAnEntryPoint() { return 0; }
+EXPORTED int notAnEntryPoint()
+{
+    return 0;
+}
 #elif defined(BROKEN_NULL_EFFECT)
-EXPORTED AEffect* VSTPluginMain(audioMasterCallback) { return nullptr; }
+EXPORTED AEffect* VSTPluginMain(audioMasterCallback)
+{
+    return nullptr;
+}
 #elif defined(BROKEN_WRONG_MAGIC)
 namespace
 {

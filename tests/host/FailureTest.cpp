@@ -42,11 +42,12 @@ TEST_P(RefusedLibrary, isNamedAndNothingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     NotPlugins, RefusedLibrary,
-    testing::Values(LibraryCase{BROKEN_NO_ENTRY_PLUGIN, "is not a VST 2.4 plug-in: it has no VSTPluginMain or main"},
-                    LibraryCase{BROKEN_NULL_EFFECT_PLUGIN, "did not create a plug-in: its entry point returned none"},
-                    LibraryCase{BROKEN_WRONG_MAGIC_PLUGIN, "wrong magic number 0x4E6F7065 (expected 0x56737450)"},
-                    LibraryCase{"/nonexistent/Plugin.so", "cannot open plug-in '/nonexistent/Plugin.so'"},
-                    LibraryCase{"", "cannot load plug-in"}),
+    testing::Values(
+        LibraryCase{BROKEN_NO_ENTRY_PLUGIN, "is not a VST 2.4 plug-in: it has no VSTPluginMain or main"},
+        LibraryCase{BROKEN_NULL_EFFECT_PLUGIN, "did not create a plug-in: its entry point returned none"},
+        LibraryCase{BROKEN_WRONG_MAGIC_PLUGIN, "wrong magic number 0x4E6F7065 (expected 0x56737450)"},
+        LibraryCase{"/nonexistent/Plugin.so", "cannot open plug-in '/nonexistent/Plugin.so'"},
+        LibraryCase{"", "cannot load plug-in"}),
     [](const auto& info) { return caseName(info.param.message, info.index); });
 
 struct FileCase
@@ -95,15 +96,27 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"unknown output type", {"@in.wav", "@out.mp3"}, 2, "name it .wav, .aif, .aiff or .flac"},
         FileCase{"output is input", {"@in.wav", "@in.wav"}, 2, "is the INPUT file"},
         FileCase{"output is input by another name", {"@in.wav", "@sub/../in.wav"}, 2, "is the INPUT file"},
-        FileCase{"preset saved over the input", {"--save-preset", "@in.wav", "@in.wav", "@out.wav"}, 2,
+        FileCase{"preset saved over the input",
+                 {"--save-preset", "@in.wav", "@in.wav", "@out.wav"},
+                 2,
                  "is the INPUT file"},
-        FileCase{"float in FLAC", {"--format", "float", "@in.wav", "@out.flac"}, 1, "cannot hold that sample format"},
-        FileCase{"mono plug-in, stereo file", {"--plugin", FAKE_PLAIN_PLUGIN, "@in.wav", "@out.wav"}, 3,
+        FileCase{"float in FLAC",
+                 {"--format", "float", "@in.wav", "@out.flac"},
+                 1,
+                 "cannot hold that sample format"},
+        FileCase{"mono plug-in, stereo file",
+                 {"--plugin", FAKE_PLAIN_PLUGIN, "@in.wav", "@out.wav"},
+                 3,
                  "has 1 input(s) and 1 output(s); it cannot render a stereo file"},
         // These fail after the audio was rendered: its temporary file must go as well.
-        FileCase{"screenshot folder missing", {"--screenshot", "@nowhere/editor.png", "@in.wav", "@out.wav"}, 2,
+        FileCase{"screenshot folder missing",
+                 {"--screenshot", "@nowhere/editor.png", "@in.wav", "@out.wav"},
+                 2,
                  "cannot write"},
-        FileCase{"state folder missing", {"--state-out", "@nowhere/job.state", "@in.wav", "@out.wav"}, 2, "cannot write"}),
+        FileCase{"state folder missing",
+                 {"--state-out", "@nowhere/job.state", "@in.wav", "@out.wav"},
+                 2,
+                 "cannot write"}),
     [](const auto& info) { return caseName(info.param.what, info.index); });
 
 struct UsageCase
@@ -138,12 +151,14 @@ TEST(Help, teachesUsageOptionsTheDefaultPluginAndExitCodes)
 {
     const RunResult run = runRender({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* expected : {"Usage: merlow-render [options] INPUT OUTPUT", "--set NAME=VALUE", "--set-normalised",
-                                 "--keep-latency", "--preset FILE.vpt", "--state-in FILE", "--screenshot FILE.png",
-                                 "lib/vst/MerlowLimiter.so", "Exit codes"})
+    for (const char* expected : {"Usage: merlow-render [options] INPUT OUTPUT", "--set NAME=VALUE",
+                                 "--set-normalised", "--keep-latency", "--preset FILE.vpt", "--state-in FILE",
+                                 "--screenshot FILE.png", "lib/vst/MerlowLimiter.so", "Exit codes"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
     const std::string defaultPlugin =
-        (std::filesystem::path(MERLOW_RENDER_PROGRAM).parent_path().parent_path() / "lib/vst/MerlowLimiter.so").string();
+        (std::filesystem::path(MERLOW_RENDER_PROGRAM).parent_path().parent_path() /
+         "lib/vst/MerlowLimiter.so")
+            .string();
     EXPECT_NE(run.out.find(defaultPlugin), std::string::npos) << run.out;
 }
 

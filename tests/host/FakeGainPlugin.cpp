@@ -37,7 +37,7 @@ void log(const std::string& line)
 
 class CFakeGain
 {
-public:
+  public:
     explicit CFakeGain(audioMasterCallback host) : host(host)
     {
         effect.magic = kEffectMagic;
@@ -65,10 +65,10 @@ public:
 
     AEffect effect{};
 
-private:
+  private:
     static CFakeGain* self(AEffect* e) { return static_cast<CFakeGain*>(e->object); }
-    static VstIntPtr VSTCALL dispatchCall(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                          float opt)
+    static VstIntPtr VSTCALL dispatchCall(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                          void* ptr, float opt)
     {
         return self(e)->dispatch(opcode, index, value, ptr, opt);
     }
@@ -89,7 +89,10 @@ private:
     double gainDb() const { return -24.0 + 36.0 * values[0]; }
     double gain() const { return std::pow(10.0, gainDb() / 20.0) * (values[1] > 0.5f ? -1.0 : 1.0); }
 
-    void writeText(void* ptr, const std::string& text) { std::snprintf(static_cast<char*>(ptr), 24, "%s", text.c_str()); }
+    void writeText(void* ptr, const std::string& text)
+    {
+        std::snprintf(static_cast<char*>(ptr), 24, "%s", text.c_str());
+    }
 
     std::string display(int index) const
     {
@@ -176,7 +179,8 @@ private:
     VstIntPtr setChunk(bool preset, const unsigned char* data, VstIntPtr size)
     {
         log(preset ? "setChunk preset" : "setChunk bank");
-        if (data == nullptr || size != (preset ? 12 : 16) || std::memcmp(data, preset ? kPresetTag : kBankTag, 4) != 0)
+        if (data == nullptr || size != (preset ? 12 : 16) ||
+            std::memcmp(data, preset ? kPresetTag : kBankTag, 4) != 0)
             return 0;
         std::memcpy(values, data + 4, sizeof values);
         return 1;
@@ -257,8 +261,12 @@ AEffect* createFake(audioMasterCallback host)
 } // namespace
 
 #ifdef FAKE_PLAIN
-extern "C" __attribute__((visibility("default"))) AEffect* fakeLegacyEntry(audioMasterCallback host) __asm__("main");
-extern "C" AEffect* fakeLegacyEntry(audioMasterCallback host) { return createFake(host); }
+extern "C" __attribute__((visibility("default"))) AEffect*
+fakeLegacyEntry(audioMasterCallback host) __asm__("main");
+extern "C" AEffect* fakeLegacyEntry(audioMasterCallback host)
+{
+    return createFake(host);
+}
 #else
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
 {

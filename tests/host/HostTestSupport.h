@@ -12,7 +12,7 @@ namespace merlow::test
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class CScratchFolder
 {
-public:
+  public:
     CScratchFolder();
     ~CScratchFolder();
     CScratchFolder(const CScratchFolder&) = delete;
@@ -22,7 +22,7 @@ public:
     // Names of the entries in the folder, hidden ones included, sorted.
     std::vector<std::string> entries() const;
 
-private:
+  private:
     std::string folder;
 };
 
@@ -33,14 +33,18 @@ struct AudioData
     int format = 0;
     std::vector<float> samples; // interleaved
     size_t frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
-    float at(size_t frame, int channel) const { return samples[frame * static_cast<size_t>(channels) + static_cast<size_t>(channel)]; }
+    float at(size_t frame, int channel) const
+    {
+        return samples[frame * static_cast<size_t>(channels) + static_cast<size_t>(channel)];
+    }
 };
 
 void writeAudio(const std::string& path, const AudioData& audio);
 AudioData readAudio(const std::string& path);
 
 // An impulse of the given height at one frame, silence elsewhere; every channel gets it.
-AudioData impulse(int channels, size_t frames, size_t at, float height, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+AudioData impulse(int channels, size_t frames, size_t at, float height,
+                  int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
 struct RunResult
 {
@@ -54,7 +58,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                      const std::vector<std::string>& extraEnvironment = {});
 
 // merlow-render with the arguments.
-RunResult runRender(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment = {});
+RunResult runRender(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& extraEnvironment = {});
 
 // A test-name suffix made of the description and the case number: letters and digits only.
 std::string caseName(const std::string& description, size_t index);

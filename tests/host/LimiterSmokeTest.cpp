@@ -22,7 +22,8 @@ TEST(LimiterSmoke, rendersTheDemoSignalWithInputGain)
     const RunResult run = runRender({"--plugin", MERLOW_LIMITER_PLUGIN, "--set", "Input Gain=+6",
                                      folder.path("in.wav"), folder.path("out.wav")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* expected : {"Merlow Limiter", "Sample peak", "True peak", "Loudness", "Gain reduction", "Latency"})
+    for (const char* expected :
+         {"Merlow Limiter", "Sample peak", "True peak", "Loudness", "Gain reduction", "Latency"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Gain reduction    n/a"), std::string::npos) << run.out;
 

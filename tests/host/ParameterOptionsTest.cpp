@@ -9,7 +9,10 @@ using namespace merlow::test;
 namespace
 {
 
-float decibelsToGain(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+float decibelsToGain(double db)
+{
+    return static_cast<float>(std::pow(10.0, db / 20.0));
+}
 
 struct SettingCase
 {
@@ -35,18 +38,18 @@ TEST_P(ParameterSetting, reachesThePluginBeforeRendering)
     EXPECT_NEAR(out.at(10, 0) / 0.25f, c.gain, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, ParameterSetting,
-    testing::Values(SettingCase{{"--set", "Gain=-6"}, decibelsToGain(-6)},
-                    SettingCase{{"--set", "gain=-6 dB"}, decibelsToGain(-6)},
-                    SettingCase{{"--set", "0=+6"}, decibelsToGain(6)},
-                    SettingCase{{"--set=Gain=-23.5"}, decibelsToGain(-23.5)},
-                    SettingCase{{"--set", "Polarity=invert"}, -1.0f},
-                    SettingCase{{"--set-normalised", "Gain=0.5"}, decibelsToGain(-6)},
-                    SettingCase{{"--set-normalised", "1=1"}, -1.0f},
-                    // Given twice, the last one counts.
-                    SettingCase{{"--set", "Gain=-6", "--set", "Gain=+12"}, decibelsToGain(12)}),
-    [](const auto& info) { return caseName(info.param.options.back(), info.index); });
+INSTANTIATE_TEST_SUITE_P(Forms, ParameterSetting,
+                         testing::Values(SettingCase{{"--set", "Gain=-6"}, decibelsToGain(-6)},
+                                         SettingCase{{"--set", "gain=-6 dB"}, decibelsToGain(-6)},
+                                         SettingCase{{"--set", "0=+6"}, decibelsToGain(6)},
+                                         SettingCase{{"--set=Gain=-23.5"}, decibelsToGain(-23.5)},
+                                         SettingCase{{"--set", "Polarity=invert"}, -1.0f},
+                                         SettingCase{{"--set-normalised", "Gain=0.5"}, decibelsToGain(-6)},
+                                         SettingCase{{"--set-normalised", "1=1"}, -1.0f},
+                                         // Given twice, the last one counts.
+                                         SettingCase{{"--set", "Gain=-6", "--set", "Gain=+12"},
+                                                     decibelsToGain(12)}),
+                         [](const auto& info) { return caseName(info.param.options.back(), info.index); });
 
 struct RefusalCase
 {
@@ -76,13 +79,14 @@ TEST_P(ParameterRefusal, failsWithOneLineAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, ParameterRefusal,
-    testing::Values(RefusalCase{{"--set", "Gain=+20"}, "Gain=+20: value outside its range (-24.00 to +12.00 dB)"},
-                    RefusalCase{{"--set", "Volume=3"}, "unknown parameter 'Volume'"},
-                    RefusalCase{{"--set", "2=0"}, "unknown parameter '2'"},
-                    RefusalCase{{"--set", "Polarity=sideways"}, "it displays: Normal, Invert"},
-                    RefusalCase{{"--set-normalised", "Gain=1.5"}, "value outside its range (0 to 1)"},
-                    RefusalCase{{"--set-normalised", "Gain=half"}, "a normalised value is a number from 0 to 1"},
-                    RefusalCase{{"--set", "Gain"}, "--set wants NAME=VALUE"}),
+    testing::Values(
+        RefusalCase{{"--set", "Gain=+20"}, "Gain=+20: value outside its range (-24.00 to +12.00 dB)"},
+        RefusalCase{{"--set", "Volume=3"}, "unknown parameter 'Volume'"},
+        RefusalCase{{"--set", "2=0"}, "unknown parameter '2'"},
+        RefusalCase{{"--set", "Polarity=sideways"}, "it displays: Normal, Invert"},
+        RefusalCase{{"--set-normalised", "Gain=1.5"}, "value outside its range (0 to 1)"},
+        RefusalCase{{"--set-normalised", "Gain=half"}, "a normalised value is a number from 0 to 1"},
+        RefusalCase{{"--set", "Gain"}, "--set wants NAME=VALUE"}),
     [](const auto& info) { return caseName(info.param.options.back(), info.index); });
 
 TEST(ParameterList, printsEveryParameterAlignedAfterTheStateOptions)
@@ -93,7 +97,8 @@ TEST(ParameterList, printsEveryParameterAlignedAfterTheStateOptions)
                          "0  Gain      0.00    dB\n"
                          "1  Polarity  Normal\n");
 
-    const RunResult set = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--set", "Gain=-12", "--set", "1=Invert", "--list"});
+    const RunResult set =
+        runRender({"--plugin", FAKE_GAIN_PLUGIN, "--set", "Gain=-12", "--set", "1=Invert", "--list"});
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_EQ(set.out, "#  Name      Value   Unit\n"
                        "0  Gain      -12.00  dB\n"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 using merlow::render::CRenderError;
-using merlow::test::caseName;
 using merlow::render::findDisplayedValue;
+using merlow::test::caseName;
 
 namespace
 {
@@ -19,11 +19,11 @@ using Display = std::function<std::string(float)>;
 
 class CProbe : public merlow::render::IDisplayProbe
 {
-public:
+  public:
     explicit CProbe(Display display) : display(std::move(display)) {}
     std::string displayAt(float v) override { return display(v); }
 
-private:
+  private:
     Display display;
 };
 
@@ -34,7 +34,10 @@ std::string printed(const char* format, double value)
     return text;
 }
 
-double inputGainDb(float v) { return -18.0 + 36.0 * v; }
+double inputGainDb(float v)
+{
+    return -18.0 + 36.0 * v;
+}
 
 // Signed decibels with a bare "0.0" near zero, precision falling with size.
 std::string decibels(double p)
@@ -91,26 +94,36 @@ TEST_P(ParameterSearchTest, findsTheValueThatDisplaysTheWantedText)
                                   << c.display(found);
 }
 
-bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+bool near(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     DisplayKinds, ParameterSearchTest,
     testing::Values(
         // The middle of the values displaying "+6.00" is +6 dB itself, not the +5.995 at the edge of them.
-        SearchCase{"Input Gain", inputGain, "dB", "+6", [](float v) { return near(inputGainDb(v), 6.0, 1e-4); }},
-        SearchCase{"Input Gain", inputGain, "dB", "6 dB", [](float v) { return near(inputGainDb(v), 6.0, 1e-4); }},
-        SearchCase{"Input Gain", inputGain, "dB", "-12.0", [](float v) { return near(inputGainDb(v), -12.0, 1e-4); }},
-        SearchCase{"Input Gain", inputGain, "dB", "0", [](float v) { return near(inputGainDb(v), 0.0, 1e-5); }},
-        SearchCase{"Input Gain", inputGain, "dB", "+0.5", [](float v) { return near(inputGainDb(v), 0.5, 1e-4); }},
+        SearchCase{"Input Gain", inputGain, "dB", "+6",
+                   [](float v) { return near(inputGainDb(v), 6.0, 1e-4); }},
+        SearchCase{"Input Gain", inputGain, "dB", "6 dB",
+                   [](float v) { return near(inputGainDb(v), 6.0, 1e-4); }},
+        SearchCase{"Input Gain", inputGain, "dB", "-12.0",
+                   [](float v) { return near(inputGainDb(v), -12.0, 1e-4); }},
+        SearchCase{"Input Gain", inputGain, "dB", "0",
+                   [](float v) { return near(inputGainDb(v), 0.0, 1e-5); }},
+        SearchCase{"Input Gain", inputGain, "dB", "+0.5",
+                   [](float v) { return near(inputGainDb(v), 0.5, 1e-4); }},
         // A text that reaches an end of the range is set at that end.
         SearchCase{"Input Gain", inputGain, "dB", "+18", [](float v) { return v == 1.0f; }},
         SearchCase{"Input Gain", inputGain, "dB", "-18.0", [](float v) { return v == 0.0f; }},
         SearchCase{"Release", release, "mS", "1038", [](float v) { return v == 1.0f; }},
         SearchCase{"Release", release, "mS", "0.052", [](float v) { return v == 0.0f; }},
-        SearchCase{"Release", release, "mS", "120 ms", [](float v) { return near(releaseMs(v), 120.0, 0.01); }},
+        SearchCase{"Release", release, "mS", "120 ms",
+                   [](float v) { return near(releaseMs(v), 120.0, 0.01); }},
         SearchCase{"Release", release, "mS", "2.5", [](float v) { return near(releaseMs(v), 2.5, 0.001); }},
         // Between two displayed values the nearer one is taken.
-        SearchCase{"Release", release, "mS", "999.6", [](float v) { return milliseconds(releaseMs(v)) == "999.6"; }},
+        SearchCase{"Release", release, "mS", "999.6",
+                   [](float v) { return milliseconds(releaseMs(v)) == "999.6"; }},
         SearchCase{"Auto Gain", onOff, "", "in", [](float v) { return v == 1.0f; }},
         SearchCase{"Auto Gain", onOff, "", "OUT", [](float v) { return v == 0.0f; }},
         SearchCase{"Dither Mode", ditherMode, "", "None", [](float v) { return v > 0.33f && v < 0.66f; }},
@@ -120,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Dither Type", ditherType, "", "Type 4", [](float v) { return v == 1.0f; }},
         SearchCase{"Threshold", falling, "dB", "-7.5", [](float v) { return near(v, 0.25, 1e-3); }},
         SearchCase{"Threshold", falling, "dB", "0", [](float v) { return v == 0.0f; }}),
-    [](const auto& info) { return caseName(std::string(info.param.what) + " " + info.param.wanted, info.index); });
+    [](const auto& info)
+    { return caseName(std::string(info.param.what) + " " + info.param.wanted, info.index); });
 
 struct RefusalCase
 {

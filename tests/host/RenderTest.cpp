@@ -45,7 +45,7 @@ struct AlignmentCase
 
 class RenderAlignment : public testing::TestWithParam<AlignmentCase>
 {
-protected:
+  protected:
     CScratchFolder folder;
 };
 
@@ -53,8 +53,8 @@ TEST_P(RenderAlignment, trimsTheLatencyAndFlushesTheEnd)
 {
     const auto [channels, block] = GetParam();
     writeAudio(folder.path("in.wav"), impulse(channels, 1000, 100, 0.5f));
-    const RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--block", std::to_string(block), "--quiet",
-                                     folder.path("in.wav"), folder.path("out.wav")},
+    const RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--block", std::to_string(block),
+                                     "--quiet", folder.path("in.wav"), folder.path("out.wav")},
                                     {"FAKE_VST_LOG=" + folder.path("calls.log")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -106,9 +106,17 @@ TEST(RenderLifeCycle, drivesThePluginAsADawDoes)
                                          folder.path("in.wav"), folder.path("out.wav")},
                                         {"FAKE_VST_LOG=" + folder.path("calls.log")});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        const std::vector<std::string> expected{"version 2400", "product merlow-render", "vendor Vela Merlow",
-                                                "open", "rate 44100", "block 64", c.pins, "resume", "process",
-                                                "suspend", "close"};
+        const std::vector<std::string> expected{"version 2400",
+                                                "product merlow-render",
+                                                "vendor Vela Merlow",
+                                                "open",
+                                                "rate 44100",
+                                                "block 64",
+                                                c.pins,
+                                                "resume",
+                                                "process",
+                                                "suspend",
+                                                "close"};
         EXPECT_EQ(lines(readTextFile(folder.path("calls.log"))), expected);
     }
 }
@@ -129,11 +137,13 @@ TEST_P(RenderFormats, writesTheInputsOrTheChosenSampleFormat)
 {
     const FormatCase& c = GetParam();
     CScratchFolder folder;
-    const std::string input = folder.path((c.inputFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC   ? "in.flac"
-                                          : (c.inputFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "in.aiff"
-                                                                                                   : "in.wav");
+    const std::string input =
+        folder.path((c.inputFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC   ? "in.flac"
+                    : (c.inputFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF ? "in.aiff"
+                                                                             : "in.wav");
     writeAudio(input, impulse(2, 500, 20, 0.5f, c.inputFormat));
-    std::vector<std::string> arguments{"--plugin", FAKE_GAIN_PLUGIN, "--quiet", input, folder.path(c.outputName)};
+    std::vector<std::string> arguments{"--plugin", FAKE_GAIN_PLUGIN, "--quiet", input,
+                                       folder.path(c.outputName)};
     if (*c.chosen != '\0')
         arguments.insert(arguments.begin(), {"--format", c.chosen});
     const RunResult run = runRender(arguments);
@@ -147,39 +157,67 @@ TEST_P(RenderFormats, writesTheInputsOrTheChosenSampleFormat)
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, RenderFormats,
-    testing::Values(FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.wav", "", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-                    FormatCase{SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "out.aiff", "", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
-                    FormatCase{SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-                    FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.wav", "24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
-                    FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.WAV", "float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-                    FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.aif", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-                    // FLAC holds no float samples: the deepest it has is taken.
-                    FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24}),
-    [](const auto& info) { return caseName(std::string(info.param.outputName) + info.param.chosen, info.index); });
+    testing::Values(
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.wav", "", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        FormatCase{SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "out.aiff", "", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+        FormatCase{SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.wav", "24", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.WAV", "float", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.aif", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        // FLAC holds no float samples: the deepest it has is taken.
+        FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24}),
+    [](const auto& info)
+    { return caseName(std::string(info.param.outputName) + info.param.chosen, info.index); });
+
+// Float files keep overs; integer files cannot, and the user is told how many samples were clipped.
+TEST(RenderClipping, onlyIntegerOutputsClipAndTheyCountIt)
+{
+    CScratchFolder folder;
+    writeAudio(folder.path("in.wav"), impulse(2, 100, 5, 2.0f));
+    const std::string input = folder.path("in.wav");
+    const RunResult keeps =
+        runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", input, folder.path("float.wav")});
+    ASSERT_EQ(keeps.exitCode, 0) << keeps.err;
+    EXPECT_NEAR(readAudio(folder.path("float.wav")).at(5, 1), 2.0f, 1e-5f);
+    EXPECT_EQ(keeps.err, "");
+
+    const RunResult clips =
+        runRender({"--plugin", FAKE_GAIN_PLUGIN, "--format", "16", input, folder.path("pcm.wav")});
+    ASSERT_EQ(clips.exitCode, 0) << clips.err;
+    EXPECT_NEAR(readAudio(folder.path("pcm.wav")).at(5, 1), 1.0f, 1e-4f);
+    EXPECT_NE(clips.err.find("2 samples beyond full scale were clipped in the WAV 16-bit output"),
+              std::string::npos)
+        << clips.err;
+    EXPECT_NE(clips.out.find("+6.02     +0.00  dBFS"), std::string::npos) << clips.out;
+}
 
 TEST(RenderReport, tellsPeaksLoudnessGainReductionAndLatency)
 {
     CScratchFolder folder;
     AudioData tone = impulse(2, 44100, 0, 0.0f);
     for (size_t i = 0; i < tone.frames(); ++i)
-        tone.samples[2 * i] = tone.samples[2 * i + 1] = static_cast<float>(0.5 * std::sin(2 * M_PI * 997.0 * i / 44100));
+        tone.samples[2 * i] = tone.samples[2 * i + 1] =
+            static_cast<float>(0.5 * std::sin(2 * M_PI * 997.0 * i / 44100));
     writeAudio(folder.path("in.wav"), tone);
 
     const RunResult run = runRender(
         {"--plugin", FAKE_GAIN_PLUGIN, "--set", "Gain=-6", folder.path("in.wav"), folder.path("out.wav")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string& report = run.out;
-    for (const char* expected : {"Plug-in           Fake Gain (Merlow Tests)", "Sample peak", "-6.02    -12.02  dBFS",
-                                 "True peak", "Loudness", "-6.02    -12.02  LUFS", "Gain reduction    6.00 dB (largest)",
-                                 "Latency           7 samples (0.16 ms), trimmed", "Realtime factor"})
+    for (const char* expected :
+         {"Plug-in           Fake Gain (Merlow Tests)", "Sample peak", "-6.02    -12.02  dBFS", "True peak",
+          "Loudness", "-6.02    -12.02  LUFS", "Gain reduction    6.00 dB (largest)",
+          "Latency           7 samples (0.16 ms), trimmed", "Realtime factor"})
         EXPECT_NE(report.find(expected), std::string::npos) << "missing '" << expected << "' in\n" << report;
 
     // A plug-in without the private meter read-out has no gain reduction to report; --quiet prints nothing.
     writeAudio(folder.path("mono-in.wav"), impulse(1, 1000, 3, 0.5f));
-    const RunResult noMeter = runRender({"--plugin", FAKE_PLAIN_PLUGIN, folder.path("mono-in.wav"), folder.path("m.wav")});
+    const RunResult noMeter =
+        runRender({"--plugin", FAKE_PLAIN_PLUGIN, folder.path("mono-in.wav"), folder.path("m.wav")});
     ASSERT_EQ(noMeter.exitCode, 0) << noMeter.err;
     EXPECT_NE(noMeter.out.find("Gain reduction    n/a"), std::string::npos) << noMeter.out;
-    const RunResult quiet = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", folder.path("in.wav"), folder.path("q.wav")});
+    const RunResult quiet =
+        runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", folder.path("in.wav"), folder.path("q.wav")});
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, "");

@@ -13,7 +13,7 @@ namespace
 
 class StateFiles : public testing::Test
 {
-protected:
+  protected:
     void SetUp() override { writeAudio(folder.path("in.wav"), impulse(2, 300, 30, 0.25f)); }
 
     RunResult render(std::vector<std::string> options, const std::string& output = "out.wav")
@@ -29,7 +29,10 @@ protected:
     CScratchFolder folder;
 };
 
-float decibelsToGain(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
+float decibelsToGain(double db)
+{
+    return static_cast<float>(std::pow(10.0, db / 20.0));
+}
 
 TEST_F(StateFiles, presetAndBankStateRoundTripThroughFiles)
 {
@@ -45,7 +48,8 @@ TEST_F(StateFiles, presetAndBankStateRoundTripThroughFiles)
     EXPECT_NEAR(gainOf("b.wav"), -decibelsToGain(6), 1e-4f);
 
     // The bank state first, then the preset over it, then single settings over both.
-    ASSERT_EQ(render({"--set", "Polarity=Invert", "--preset", preset, "--state-in", state}, "c.wav").exitCode, 0);
+    ASSERT_EQ(render({"--set", "Polarity=Invert", "--preset", preset, "--state-in", state}, "c.wav").exitCode,
+              0);
     EXPECT_NEAR(gainOf("c.wav"), -decibelsToGain(-6), 1e-4f);
 
     // Restored as a DAW restores a project: after open and before resume.
@@ -71,7 +75,8 @@ TEST_F(StateFiles, aPresetTheHostCannotUseIsRefusedBeforeAnythingIsWritten)
     for (const Case& c : cases)
     {
         writeTextFile(folder.path("bad.vpt"), c.content);
-        const RunResult run = render({"--preset", folder.path("bad.vpt"), "--save-preset", folder.path("new.vpt")});
+        const RunResult run =
+            render({"--preset", folder.path("bad.vpt"), "--save-preset", folder.path("new.vpt")});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"bad.vpt", "calls.log", "in.wav"}));
@@ -94,8 +99,8 @@ TEST(EditorPicture, aPluginThatCannotDrawItsEditorFailsButKeepsTheAudio)
 {
     CScratchFolder folder;
     writeAudio(folder.path("in.wav"), impulse(1, 300, 30, 0.25f));
-    const RunResult run = runRender({"--plugin", FAKE_PLAIN_PLUGIN, "--quiet", "--screenshot", folder.path("e.png"),
-                                     folder.path("in.wav"), folder.path("out.wav")});
+    const RunResult run = runRender({"--plugin", FAKE_PLAIN_PLUGIN, "--quiet", "--screenshot",
+                                     folder.path("e.png"), folder.path("in.wav"), folder.path("out.wav")});
     EXPECT_EQ(run.exitCode, 4);
     EXPECT_NE(run.err.find("this plug-in cannot render its editor"), std::string::npos) << run.err;
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.wav", "out.wav"}));

@@ -1,0 +1,114 @@
+// The logic of the preset bar without its controls: the presets folder and its tree, the selection in it,
+// stepping, loading, saving and deleting through the plug-in link, the name display's text and the two A/B
+// compare marks. CPresetBar adds the controls; tests drive this class directly.
+// Questions and messages go through platform::askOkCancel and platform::showMessage, dialogs through the
+// file selector (platform/FileDialogs.h). User-interface thread only; most operations allocate and touch the
+// file system.
+#pragma once
+
+#include "CommonPluginCode/CPresetList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPresetBarLink;
+struct CMerlowSettings;
+
+class CPresetLibrary
+{
+  public:
+    static constexpr int kMaxSelectionDepth = CPresetList::kMaxDepth;
+    static constexpr int kDisplayTextSize = 260;
+    static constexpr int kMatchLength = 23; // a program name holds 23 characters
+    // Between the folders of a path in the name display: blank, the Latin-1 guillemet 0xBB, blank.
+    static constexpr const char* kPathSeparator = " \xBB ";
+
+    // The Save menu's entries, in menu order.
+    enum SaveChoice
+    {
+        kSaveCancel = 0,
+        kSaveOverwriteNow,
+        kSaveOverwriteAsk,
+        kSaveAsNew
+    };
+
+    // folder is the presets folder to use (the "PresetPath" setting); settings receives a newly chosen
+    // folder. Both link and settings must outlive the library. Scans the folder.
+    CPresetLibrary(CPresetBarLink& link, CMerlowSettings& settings, const char* folder);
+    virtual ~CPresetLibrary();
+
+    // Library operations.
+    void scanFolder();
+    // The selected file's full path; false when the tree is empty or nothing is selected.
+    bool buildPresetPath(std::string& path) const;
+    bool findPreset(const char* name);
+    void selectNextPreset();
+    void selectPreviousPreset();
+    void loadSelectedPreset();
+    void savePresetTo(const char* path);
+    void saveAsNewPreset();
+    void deleteSelectedPreset();
+    void chooseFolder();
+    void saveMenuChoice(int choice);
+
+    // Name display.
+    std::string presetDisplayText(bool withPath, bool withMark) const;
+    void showPresetName(const char* name);
+    void markModified();
+    void clearModifiedMark();
+    void setShowPath(bool on);
+    bool getShowPath() const { return showPath; }
+    // The text the name display shows now, which a save or a deletion may set apart from the composed one.
+    const char* getShownText() const { return shownText; }
+
+    // A/B compare.
+    void setCompareMarks(const bool marks[2], int slot);
+    void getCompareMarks(bool marks[2], int& slot) const;
+    int getActiveSlot() const { return activeSlot; }
+    bool isModified() const { return !compareMarks[activeSlot]; }
+    void swapCompareSlots();
+    void copyToOtherSlot();
+
+    // Selection.
+    const CPresetList* getTree() const { return tree.get(); }
+    const std::string& getFolder() const { return folder; }
+    bool hasSelection() const { return tree != nullptr && index[depth] >= 0; }
+    int getSelectionDepth() const { return depth; }
+    int getSelectionIndex(int level) const { return index[level]; }
+    void clearSelection();
+    // Selects the file reached by the indices from the root down (a menu choice); false, selection kept, when
+    // they do not lead to a file.
+    bool selectPath(const std::vector<long>& path);
+    void rememberSelection();
+    bool isFilePresetLoaded() const { return filePresetLoaded; }
+
+  protected:
+    // Called whenever the name display's text changes; the bar shows it.
+    virtual void shownTextChanged() {}
+    void setShownText(const char* text);
+    void setFolder(const char* path);
+    void restoreSelection();
+    // Steps the selection one file forward or back without loading.
+    void stepSelection(int direction);
+    bool findShownPresetPath(std::string& path);
+
+    CPresetBarLink& link;
+    CMerlowSettings& settings;
+    std::string folder;
+    std::unique_ptr<CPresetList> tree;
+
+    int depth = 0;
+    int index[kMaxSelectionDepth + 1] = {-1};
+    // The selection before a step or a menu, restored when loading fails. Kept whole: a step may have moved
+    // the indices of every level.
+    int previousDepth = 0;
+    int previousIndex[kMaxSelectionDepth + 1] = {-1};
+    bool filePresetLoaded = false;
+
+    char displayText[kDisplayTextSize] = "Default";
+    char shownText[kDisplayTextSize] = "Default";
+    bool showPath = false;
+    bool compareMarks[2] = {true, true};
+    int activeSlot = 0;
+};

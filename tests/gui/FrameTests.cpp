@@ -1,0 +1,214 @@
+// The view tree: ownership, modal view, mouse dispatch, focus and keys, dirty regions.
+#include "GuiTestSupport.h"
+
+#include "gui/CDrawContext.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// A view that fills itself with a colour and counts what reaches it.
+class CProbeView : public CView
+{
+public:
+    CProbeView(const CRect& r, CColor c, bool* destroyed = nullptr) : CView(r), color(c), destroyed(destroyed) {}
+    ~CProbeView() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
+    void draw(CDrawContext* context) override
+    {
+        ++draws;
+        context->setFillColor(color);
+        context->fillRect(size);
+        setDirty(false);
+    }
+    void mouse(CDrawContext*, CPoint& where, long buttons) override
+    {
+        ++clicks;
+        lastWhere = where;
+        lastButtons = buttons;
+    }
+    long onKeyDown(VstKeyCode& key) override
+    {
+        keys.push_back(key.character);
+        return kKeyConsumed;
+    }
+    bool wantsFocus() const override { return focusable; }
+
+    CColor color;
+    bool* destroyed;
+    bool focusable = false;
+    int draws = 0;
+    int clicks = 0;
+    CPoint lastWhere;
+    long lastButtons = 0;
+    std::vector<VstInt32> keys;
+};
+
+TEST(Frame, RemovedViewsSurviveWithoutForgetAndDieWithIt)
+{
+    bool keptDestroyed = false;
+    bool ownedDestroyed = false;
+    auto* kept = new CProbeView(CRect(0, 0, 10, 10), kRedCColor, &keptDestroyed);
+    {
+        CHeadlessFixture f;
+        f.frame()->addView(kept);
+        f.frame()->addView(new CProbeView(CRect(0, 0, 10, 10), kRedCColor, &ownedDestroyed));
+        EXPECT_FALSE(f.frame()->addView(kept)); // once only
+        EXPECT_TRUE(f.frame()->removeView(kept, false));
+        EXPECT_FALSE(f.frame()->isChild(kept));
+        EXPECT_EQ(kept->getFrame(), nullptr);
+        EXPECT_EQ(f.frame()->getNbViews(), 1);
+        // Put back and taken off again, as a layout switch does.
+        f.frame()->addView(kept);
+        f.frame()->removeView(kept, false);
+    }
+    EXPECT_TRUE(ownedDestroyed);
+    EXPECT_FALSE(keptDestroyed);
+    kept->forget();
+    EXPECT_TRUE(keptDestroyed);
+}
+
+TEST(Frame, MouseGoesToTheTopmostEnabledViewUnderIt)
+{
+    CHeadlessFixture f;
+    auto* below = new CProbeView(CRect(0, 0, 100, 100), kRedCColor);
+    auto* above = new CProbeView(CRect(20, 20, 60, 60), kGreenCColor);
+    f.frame()->addView(below);
+    f.frame()->addView(above);
+
+    f.script().click(CPoint(30, 30)).click(CPoint(5, 5));
+    f.run();
+    EXPECT_EQ(above->clicks, 1);
+    EXPECT_EQ(below->clicks, 1);
+    EXPECT_EQ(above->lastWhere, CPoint(30, 30));
+    EXPECT_EQ(above->lastButtons, long(kLButton));
+
+    // A disabled view lets the click through to the one below; the mouse area decides, not the size.
+    above->setMouseEnabled(false);
+    f.script().click(CPoint(30, 30));
+    f.run();
+    EXPECT_EQ(above->clicks, 1);
+    EXPECT_EQ(below->clicks, 2);
+    above->setMouseEnabled(true);
+    above->setMouseableArea(CRect(50, 50, 60, 60));
+    f.script().click(CPoint(30, 30), kShift).click(CPoint(55, 55));
+    f.run();
+    EXPECT_EQ(below->clicks, 3);
+    EXPECT_EQ(below->lastButtons, long(kLButton | kShift));
+    EXPECT_EQ(above->clicks, 2);
+}
+
+TEST(Frame, ModalViewTakesEveryClickInsideItAndNothingElseGetsOne)
+{
+    CHeadlessFixture f;
+    auto* control = new CProbeView(CRect(0, 0, 100, 100), kRedCColor);
+    auto* modal = new CProbeView(CRect(40, 40, 80, 80), kGreenCColor);
+    auto* other = new CProbeView(CRect(0, 0, 5, 5), kBlueCColor);
+    f.frame()->addView(control);
+    f.frame()->addView(modal);
+    f.frame()->addView(other);
+    ASSERT_TRUE(f.frame()->setModalView(modal));
+    EXPECT_FALSE(f.frame()->setModalView(other)); // one at a time
+    EXPECT_TRUE(f.frame()->setModalView(modal));
+
+    f.script().click(CPoint(50, 50)).click(CPoint(10, 10)).click(CPoint(2, 2));
+    f.run();
+    EXPECT_EQ(modal->clicks, 1);
+    EXPECT_EQ(control->clicks, 0);
+    EXPECT_EQ(other->clicks, 0);
+
+    f.frame()->setModalView(nullptr);
+    f.script().click(CPoint(10, 10));
+    f.run();
+    EXPECT_EQ(control->clicks, 1);
+    // Taking the modal view off the frame releases the modal state.
+    f.frame()->setModalView(modal);
+    f.frame()->removeView(modal);
+    EXPECT_EQ(f.frame()->getModalView(), nullptr);
+}
+
+TEST(Frame, KeysGoToTheFocusedViewAndFocusFollowsClicks)
+{
+    CHeadlessFixture f;
+    auto* field = new CProbeView(CRect(0, 0, 50, 20), kRedCColor);
+    field->focusable = true;
+    auto* plain = new CProbeView(CRect(0, 50, 50, 70), kRedCColor);
+    f.frame()->addView(field);
+    f.frame()->addView(plain);
+
+    VstKeyCode key{'a', 0, 0};
+    EXPECT_FALSE(f.editor.onKeyDown(key)); // nobody has the focus: the host keeps the key
+    f.script().click(CPoint(10, 10)).key('x');
+    f.run();
+    EXPECT_EQ(f.frame()->getFocusView(), field);
+    EXPECT_TRUE(f.editor.onKeyDown(key));
+    EXPECT_EQ(field->keys, (std::vector<VstInt32>{'x', 'a'}));
+
+    f.script().click(CPoint(10, 60));
+    f.run();
+    EXPECT_EQ(f.frame()->getFocusView(), nullptr);
+    EXPECT_FALSE(f.editor.onKeyDown(key));
+}
+
+TEST(Frame, IdleRedrawsAndPresentsOnlyWhatIsDirty)
+{
+    CHeadlessFixture f;
+    f.frame()->setBackgroundColor(kBlueCColor);
+    auto* a = new CProbeView(CRect(10, 10, 20, 20), kRedCColor);
+    auto* b = new CProbeView(CRect(100, 100, 130, 120), kGreenCColor);
+    f.frame()->addView(a);
+    f.frame()->addView(b);
+    f.run();
+    EXPECT_TRUE(sameRgb(f.pixel(15, 15), kRedCColor));
+    EXPECT_TRUE(sameRgb(f.pixel(0, 0), kBlueCColor));
+    f.window().resetPresented();
+    const int drawsA = a->draws;
+
+    f.run(); // nothing dirty: nothing drawn, nothing presented
+    EXPECT_EQ(f.window().getPresentCount(), 0);
+    EXPECT_EQ(a->draws, drawsA);
+
+    b->color = kWhiteCColor;
+    b->setDirty();
+    f.run();
+    EXPECT_EQ(f.window().getPresentCount(), 1);
+    EXPECT_EQ(f.window().getPresentedArea(), CRect(100, 100, 130, 120));
+    EXPECT_EQ(a->draws, drawsA);
+    EXPECT_TRUE(sameRgb(f.pixel(110, 110), kWhiteCColor));
+
+    // Moving or removing a view repaints what it uncovered.
+    f.frame()->removeView(b);
+    f.run();
+    EXPECT_TRUE(sameRgb(f.pixel(110, 110), kBlueCColor));
+}
+
+TEST(Frame, BackgroundBitmapShowsBehindTheViews)
+{
+    CHeadlessFixture f;
+    CBitmap* back = makeRowCodedBitmap(200, 150);
+    f.frame()->setBackground(back);
+    back->forget(); // the frame keeps its own reference
+    f.run();
+    EXPECT_EQ(f.pixel(7, 33).red, 33);
+    EXPECT_EQ(f.pixel(7, 33).green, 7);
+}
+
+TEST(Frame, AHandlerMayTakeItsOwnViewOffTheFrame)
+{
+    struct CSelfRemoving : CView
+    {
+        using CView::CView;
+        void mouse(CDrawContext*, CPoint&, long) override { getFrame()->removeView(this); }
+    };
+    CHeadlessFixture f;
+    f.frame()->addView(new CSelfRemoving(CRect(0, 0, 10, 10)));
+    f.script().click(CPoint(5, 5));
+    f.run(); // no use after free (the sanitizer builds check)
+    EXPECT_EQ(f.frame()->getNbViews(), 0);
+}
+
+} // namespace
