@@ -103,9 +103,7 @@ std::string describeFormat(int format)
 
 CAudioReader::CAudioReader(const std::string& path) : path(path)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::stat(path.c_str(), &status) != 0)
         throw CRenderError(kExitFile, "cannot read " + named(path) + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode))

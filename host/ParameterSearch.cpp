@@ -200,6 +200,9 @@ class CSearch
         std::string list = "it displays:";
         for (size_t i = 0; i < distinct.size(); ++i)
             list += (i == 0 ? " " : ", ") + (distinct[i].empty() ? std::string("(blank)") : distinct[i]);
+        // A parameter that shows one text only often depends on another one: set that one first.
+        if (distinct.size() == 1)
+            list += " whatever its value; set the parameters it depends on before it";
         return list;
     }
 

@@ -57,9 +57,7 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
     // Without a slash dlopen would search the system's library folders instead of the current one.
     const std::string openPath =
         libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(openPath.c_str(), &info) != 0)
         throw CRenderError(kExitPlugin, "cannot open plug-in '" + path + "': " + std::strerror(errno));
     if (!S_ISREG(info.st_mode))
@@ -106,7 +104,9 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
     if (effect->dispatcher == nullptr || effect->processReplacing == nullptr ||
         effect->setParameter == nullptr || effect->getParameter == nullptr)
     {
-        effect = nullptr; // without a dispatcher it cannot even be closed
+        if (effect->dispatcher != nullptr)
+            dispatch(effClose);
+        effect = nullptr;
         ::dlclose(library);
         throw CRenderError(kExitPlugin, "'" + path +
                                             "' is not a usable VST 2.4 plug-in: it lacks "

@@ -37,9 +37,7 @@ std::vector<unsigned char> readWholeFile(const std::string& path, StateKind kind
 {
     const std::string what = std::string(kindName(kind)) + " file '" + path + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (!file || ::fstat(::fileno(file.get()), &status) != 0)
         throw CRenderError(kExitFile, "cannot read " + what + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode))

@@ -35,9 +35,7 @@ extern "C" void requestInterrupt(int)
 
 void installInterruptHandlers()
 {
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     action.sa_handler = &requestInterrupt;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})

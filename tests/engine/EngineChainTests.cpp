@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -156,23 +157,14 @@ TEST(LimiterEngine, SilenceBecomesTheAlternatingGuard)
 {
     CLimiterEngine engine;
     EngineTest::applyDefaults(engine);
-    double previous = 0.0;
-    for (int i = 0; i < 48000; ++i)
+    const int n = 48000;
+    const Stereo out = EngineTest::render(engine, {std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)});
+    const double magnitude = 7e-15 * std::pow(10.0, -0.9) * 8.0;
+    for (int i = n / 2; i < n; ++i)
     {
-        double l, r;
-        engine.processStereo(0.0, 0.0, &l, &r);
-        if (i > 24000)
-        {
-            EXPECT_NE(l, 0.0);
-            EXPECT_LT(l * previous, 0.0) << i; // the sign alternates
-            EXPECT_NEAR(std::fabs(l), 7e-15 * std::pow(10.0, -0.9) * 8.0, 3e-15);
-        }
-        previous = l;
-        // The guard flips in the block loops only; emulate one here.
-        double in = 0.0;
-        float fin = 0.0f, fout;
-        (void)in;
-        engine.processBlockStereo(&fin, &fin, &fout, &fout, 0, true, false);
+        ASSERT_LT(out.left[i] * out.left[i - 1], 0.0f) << i; // never zero, alternating sign
+        ASSERT_NEAR(std::fabs(out.left[i]), magnitude, 0.3 * magnitude) << i;
+        ASSERT_EQ(out.right[i], out.left[i]);
     }
 }
 
@@ -207,8 +199,8 @@ TEST(LimiterEngine, NonFiniteInputIsTreatedAsSilenceAndTheOutputRecovers)
     const Stereo b = EngineTest::render(hit, faulty);
     for (int i = 0; i < n; ++i)
         ASSERT_TRUE(std::isfinite(b.left[i]) && std::isfinite(b.right[i])) << i;
-    // Well after the faulty samples (the DC blocker needs a few time constants... of the envelopes only,
-    // since a single substituted sample barely moves it) the two renders agree closely.
+    // Once the envelopes have let go of the disturbance the two renders agree again (the DC blocker keeps
+    // a trace of the three substituted samples far below this tolerance).
     for (int i = n - 1000; i < n; ++i)
         ASSERT_NEAR(b.left[i], a.left[i], 1e-4) << i;
 }
@@ -249,9 +241,10 @@ TEST(LimiterProcessor, MetersAreReadAndCleared)
     EXPECT_GT(stereo.getMeter(4), 0.0);
     EXPECT_GT(stereo.getMeter(6), 0.0);
     EXPECT_LT(stereo.getMeter(8), 0.0);
+    for (int i : {3, 5, 7})
+        stereo.getMeter(i);
+    // A second read without audio in between returns 0 everywhere; indices outside 0 to 8 always do.
     for (int i = -1; i <= 9; ++i)
-        EXPECT_EQ(stereo.getMeter(i), i == 1 || i == 3 || i == 5 || i == 7 ? stereo.getMeter(i) : 0.0) << i;
-    for (int i = 0; i < 9; ++i)
         EXPECT_EQ(stereo.getMeter(i), 0.0) << i;
 
     // Bypass: the gain minimum is held at 0, the reconstruction meters stay.

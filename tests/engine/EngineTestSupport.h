@@ -73,12 +73,12 @@ inline std::vector<float> sine(int n, double cyclesPerSample, double amplitude, 
     return v;
 }
 
-// Sum of sines below 0.45 of the sample rate with reproducible random frequencies and phases, scaled so its
+// Sum of sines below 0.4 of the sample rate (19.2 kHz at 48 kHz) with reproducible random frequencies and phases, scaled so its
 // sample peak is the given amplitude.
 inline std::vector<float> bandLimited(int n, double peak, std::uint32_t start)
 {
     std::mt19937 random(start);
-    std::uniform_real_distribution<double> frequency(0.001, 0.45);
+    std::uniform_real_distribution<double> frequency(0.001, 0.4);
     std::uniform_real_distribution<double> phase(0.0, 2.0 * kPi);
     std::vector<double> sum(n, 0.0);
     for (int s = 0; s < 24; ++s)

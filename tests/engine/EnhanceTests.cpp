@@ -8,13 +8,18 @@
 
 namespace
 {
-CEnhanceShaper makeShaper(double amount, bool safeMode)
+void configure(CEnhanceShaper& s, double amount, bool safeMode)
 {
-    CEnhanceShaper s;
     s.setSampleRate(48000.0);
     s.setSafeMode(safeMode);
     s.setEnhance(amount);
-    return s;
+}
+
+CEnhanceShaper::Curve curveFor(double amount, bool safeMode)
+{
+    CEnhanceShaper s;
+    configure(s, amount, safeMode);
+    return s.loadCurve();
 }
 
 TEST(EnhanceShaper, CoefficientsFollowAmountAndSafeMode)
@@ -30,21 +35,24 @@ TEST(EnhanceShaper, CoefficientsFollowAmountAndSafeMode)
     };
     for (const Case& c : cases)
     {
-        const CEnhanceShaper::Curve curve = makeShaper(c.amount, c.safe).loadCurve();
+        const CEnhanceShaper::Curve curve = curveFor(c.amount, c.safe);
         EXPECT_NEAR(curve.k1, c.k1, 1e-15) << c.amount << " " << c.safe;
         EXPECT_NEAR(curve.k2, c.k2, 1e-15);
         EXPECT_NEAR(curve.wet, c.wet, 1e-15);
         EXPECT_NEAR(curve.dry, c.dry, 1e-15);
     }
     // Switching Safe Mode re-derives the curve from the stored amount.
-    CEnhanceShaper s = makeShaper(0.6, false);
+    CEnhanceShaper s;
+    configure(s, 0.6, false);
     s.setSafeMode(true);
     EXPECT_NEAR(s.loadCurve().k2, 0.8, 1e-15);
 }
 
 TEST(EnhanceShaper, AboveFullEnhanceOnlyTheRiseSlows)
 {
-    CEnhanceShaper full = makeShaper(1.0, false), most = makeShaper(1.25, false);
+    CEnhanceShaper full, most;
+    configure(full, 1.0, false);
+    configure(most, 1.25, false);
     EXPECT_DOUBLE_EQ(most.getRateScale(), 5.0);
     // From 0, the linear rise reaches 1/(0.06 x 48000 x scale) after one step.
     full.stepEnvelope(1.0);
@@ -55,9 +63,9 @@ TEST(EnhanceShaper, AboveFullEnhanceOnlyTheRiseSlows)
 
 TEST(EnhanceShaper, CurveValues)
 {
-    const auto offCurve = makeShaper(0.0, false).loadCurve();
-    const auto safeCurve = makeShaper(0.0, true).loadCurve();
-    const auto fullCurve = makeShaper(1.0, false).loadCurve();
+    const auto offCurve = curveFor(0.0, false);
+    const auto safeCurve = curveFor(0.0, true);
+    const auto fullCurve = curveFor(1.0, false);
     struct Case
     {
         const char* name;
@@ -84,7 +92,8 @@ TEST(EnhanceShaper, SineAtTheCeilingKeepsItsPeak)
 {
     for (bool safe : {false, true})
     {
-        CEnhanceShaper s = makeShaper(1.0, safe);
+        CEnhanceShaper s;
+        configure(s, 1.0, safe);
         const auto curve = s.loadCurve();
         double peak = 0.0;
         for (int n = 0; n < 4800; ++n)

@@ -18,15 +18,13 @@ double levelOfAmplitude(double x)
     return std::log10(x) * 0.10381025297867275;
 }
 
-CGainComputer makeComputer(double kneeDb = 0.0)
+void configure(CGainComputer& g, double kneeDb = 0.0)
 {
-    CGainComputer g;
     g.setSampleRate(48000.0);
     g.reset();
     g.setAttack(kShortest);
     g.setRelease(kShortest, 2.0);
     g.setSoftKnee(kneeDb);
-    return g;
 }
 
 TEST(GainComputer, KneeShapesTheOverAroundTheThreshold)
@@ -48,14 +46,16 @@ TEST(GainComputer, KneeShapesTheOverAroundTheThreshold)
     };
     for (const Case& c : cases)
     {
-        const CGainComputer g = makeComputer(c.kneeDb);
+        CGainComputer g;
+        configure(g, c.kneeDb);
         EXPECT_NEAR(g.overFor(c.distance), c.over, 1e-15) << "knee " << c.kneeDb << " d " << c.distance;
     }
 }
 
 TEST(GainComputer, SingleSamplePeakIsSeenForSixSamples)
 {
-    CGainComputer g = makeComputer();
+    CGainComputer g;
+        configure(g);
     double G;
     for (int i = 0; i < 4000; ++i) // let the initial level history and its release run out
         g.computeGain(1e-3, G);
@@ -81,7 +81,8 @@ TEST(GainComputer, ConstantOverSettlesAtTheThreshold)
 {
     for (double amplitude : {0.2, 0.5, 1.0, 4.0})
     {
-        CGainComputer g = makeComputer();
+        CGainComputer g;
+        configure(g);
         double G = 0.0, gain = 0.0;
         for (int i = 0; i < 48000; ++i)
             gain = g.computeGain(amplitude, G);
@@ -92,7 +93,8 @@ TEST(GainComputer, ConstantOverSettlesAtTheThreshold)
 
 TEST(GainComputer, GainReturnsToUnityAndNeverExceedsIt)
 {
-    CGainComputer g = makeComputer();
+    CGainComputer g;
+        configure(g);
     double G, gain = 0.0;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> level(0.0, 2.0);
@@ -111,7 +113,8 @@ TEST(GainComputer, AutoGainHoldsTheSlowEnvelopeBase)
 {
     // A steady 3 dB over: the slow envelope converges to 3 dB minus the release offset and the main envelope
     // is never fed less than that.
-    CGainComputer g = makeComputer();
+    CGainComputer g;
+        configure(g);
     g.setAutoGain(true);
     const double amplitude = 0.125 * std::pow(10.0, 3.0 / 20.0);
     double G;
@@ -127,9 +130,12 @@ TEST(GainComputer, AutoGainHoldsTheSlowEnvelopeBase)
 
 TEST(GainComputer, ReleaseChangeKeepsTheAccelerationFactor)
 {
-    CGainComputer g = makeComputer();
+    CGainComputer g;
+        configure(g);
     double G;
     for (int i = 0; i < 4000; ++i)
+        g.computeGain(1e-3, G);
+    for (int i = 0; i < 10; ++i)
         g.computeGain(1.0, G);
     for (int i = 0; i < 30; ++i)
         g.computeGain(1e-3, G);

@@ -227,11 +227,17 @@ TEST(Text, AlignmentAndVerticalCentring)
         ASSERT_GT(s.inked(&box), 0);
         const int middle = (box.left + box.right) / 2;
         if (align == kLeftText)
+        {
             EXPECT_LT(box.left, 4);
-        if (align == kCenterText)
+        }
+        else if (align == kCenterText)
+        {
             EXPECT_NEAR(middle, 50, 3);
-        if (align == kRightText)
+        }
+        else
+        {
             EXPECT_GT(box.right, 95);
+        }
         EXPECT_NEAR((box.top + box.bottom) / 2, 10, 3);
     }
 }

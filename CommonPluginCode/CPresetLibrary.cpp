@@ -1,0 +1,418 @@
+#include "CommonPluginCode/CPresetLibrary.h"
+
+#include "CommonPluginCode/CMerlowSettings.h"
+#include "CommonPluginCode/CPresetBarLink.h"
+#include "platform/FileDialogs.h"
+#include "platform/Messages.h"
+#include "platform/SpecialFolders.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr const char kPresetExtension[] = ".vpt";
+// Captions and questions hold 255 characters; a longer path is cut, never written past the buffer.
+constexpr std::size_t kMessageSize = 256;
+constexpr std::size_t kMaxDialogAnswer = 255;
+
+void copyText(char* target, std::size_t size, const char* text)
+{
+    std::snprintf(target, size, "%s", text);
+}
+
+// Walks the tree depth first in entry order and stops at the first file for which match is true, leaving
+// the indices that lead to it in index[0 ... depth].
+template <typename Match>
+bool findFile(const CPresetList& node, int level, int* index, int& depth, const Match& match)
+{
+    for (int i = 0; i < node.getEntryCount(); ++i)
+    {
+        index[level] = i;
+        if (const CPresetList* subfolder = node.getSubfolder(i))
+        {
+            if (level < CPresetLibrary::kMaxSelectionDepth && findFile(*subfolder, level + 1, index, depth, match))
+                return true;
+        }
+        else if (match(node.getEntryName(i)))
+        {
+            depth = level;
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+CPresetLibrary::CPresetLibrary(CPresetBarLink& link, CMerlowSettings& settings, const char* folder)
+    : link(link), settings(settings)
+{
+    setFolder(folder);
+    scanFolder();
+}
+
+CPresetLibrary::~CPresetLibrary() = default;
+
+void CPresetLibrary::setFolder(const char* path)
+{
+    folder = path != nullptr ? path : "";
+    if (folder.size() > platform::kMaxPathLength)
+        folder.resize(platform::kMaxPathLength);
+    // A folder typed the other system's way still works on Windows; POSIX names may hold a backslash.
+    if (platform::pathSeparator() == '\\')
+        for (char& c : folder)
+            if (c == '/')
+                c = '\\';
+    while (folder.size() > 1 && folder.back() == platform::pathSeparator())
+        folder.pop_back();
+}
+
+void CPresetLibrary::scanFolder()
+{
+    // An empty path would list the current directory, which belongs to the host: no library at all instead.
+    tree = folder.empty() ? nullptr : CPresetList::scan(folder);
+    clearSelection();
+}
+
+void CPresetLibrary::clearSelection()
+{
+    depth = 0;
+    index[0] = -1;
+}
+
+void CPresetLibrary::rememberSelection()
+{
+    previousDepth = depth;
+    std::memcpy(previousIndex, index, sizeof index);
+}
+
+void CPresetLibrary::restoreSelection()
+{
+    depth = previousDepth;
+    std::memcpy(index, previousIndex, sizeof index);
+}
+
+bool CPresetLibrary::buildPresetPath(std::string& path) const
+{
+    if (!hasSelection())
+        return false;
+    std::string built = folder;
+    const CPresetList* node = tree.get();
+    for (int level = 0; level <= depth; ++level)
+    {
+        if (node == nullptr || index[level] < 0 || index[level] >= node->getEntryCount())
+            return false;
+        built += platform::pathSeparator();
+        built += node->getEntryName(index[level]);
+        if (level < depth)
+            node = node->getSubfolder(index[level]);
+        else if (!node->isFile(index[level]))
+            return false;
+    }
+    path = built + kPresetExtension;
+    return true;
+}
+
+bool CPresetLibrary::findPreset(const char* name)
+{
+    int found[kMaxSelectionDepth + 1] = {};
+    int foundDepth = 0;
+    const auto matches = [name](const char* entry) { return std::strncmp(entry, name, kMatchLength) == 0; };
+    if (tree != nullptr && name != nullptr && findFile(*tree, 0, found, foundDepth, matches))
+    {
+        depth = foundDepth;
+        std::memcpy(index, found, sizeof found);
+        return true;
+    }
+    clearSelection();
+    return false;
+}
+
+bool CPresetLibrary::selectPath(const std::vector<long>& path)
+{
+    const CPresetList* node = tree.get();
+    if (node == nullptr || path.empty() || path.size() > static_cast<std::size_t>(kMaxSelectionDepth + 1))
+        return false;
+    for (std::size_t level = 0; level < path.size(); ++level)
+    {
+        if (node == nullptr || path[level] < 0 || path[level] >= node->getEntryCount())
+            return false;
+        node = node->getSubfolder(static_cast<int>(path[level]));
+    }
+    if (node != nullptr)
+        return false; // a folder, not a file
+    depth = static_cast<int>(path.size()) - 1;
+    for (std::size_t level = 0; level < path.size(); ++level)
+        index[level] = static_cast<int>(path[level]);
+    return true;
+}
+
+void CPresetLibrary::stepSelection(int direction)
+{
+    // The node at the selection depth.
+    const CPresetList* node = tree.get();
+    for (int level = 0; level < depth; ++level)
+        node = node->getSubfolder(index[level]);
+
+    // Every folder in the tree leads to a file, so this ends.
+    index[depth] += direction;
+    for (;;)
+    {
+        if (index[depth] < 0 || index[depth] >= node->getEntryCount())
+        {
+            if (depth == 0)
+            {
+                index[0] = direction > 0 ? 0 : node->getEntryCount() - 1;
+                continue;
+            }
+            --depth;
+            node = node->getParent();
+            index[depth] += direction;
+            continue;
+        }
+        const CPresetList* subfolder = node->getSubfolder(index[depth]);
+        if (subfolder == nullptr)
+            return;
+        node = subfolder;
+        ++depth;
+        index[depth] = direction > 0 ? 0 : node->getEntryCount() - 1;
+    }
+}
+
+void CPresetLibrary::selectNextPreset()
+{
+    if (tree == nullptr)
+        return;
+    rememberSelection();
+    stepSelection(+1);
+    loadSelectedPreset();
+}
+
+void CPresetLibrary::selectPreviousPreset()
+{
+    if (tree == nullptr)
+        return;
+    rememberSelection();
+    stepSelection(-1);
+    loadSelectedPreset();
+}
+
+void CPresetLibrary::loadSelectedPreset()
+{
+    std::string path;
+    if (!buildPresetPath(path))
+    {
+        platform::showMessage("Error loading preset", "There are no preset files at the current directory");
+        restoreSelection();
+        return;
+    }
+    char errorText[CPresetBarLink::kErrorTextSize] = {};
+    if (!link.loadPresetFile(path.c_str(), errorText))
+    {
+        char caption[kMessageSize];
+        std::snprintf(caption, sizeof caption, "Error loading preset file %s", path.c_str());
+        platform::showMessage(caption, errorText);
+        restoreSelection();
+        return;
+    }
+    clearModifiedMark();
+    copyText(displayText, sizeof displayText, presetDisplayText(true, false).c_str());
+    setShownText(displayText);
+    filePresetLoaded = true;
+}
+
+void CPresetLibrary::savePresetTo(const char* path)
+{
+    char errorText[CPresetBarLink::kErrorTextSize] = {};
+    if (!link.savePresetFile(path, errorText))
+        return;
+    scanFolder();
+
+    // The base name: after the last separator of any system, up to the extension.
+    const char* start = path;
+    for (const char* c = path; *c != '\0'; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':')
+            start = c + 1;
+    std::string baseName = start;
+    baseName = baseName.substr(0, baseName.find(kPresetExtension));
+    showPresetName(baseName.c_str());
+    setShownText(baseName.c_str());
+
+    filePresetLoaded = true;
+    clearModifiedMark();
+}
+
+bool CPresetLibrary::findShownPresetPath(std::string& path)
+{
+    const char* name = shownText;
+    if (const char* last = std::strrchr(shownText, '\xBB'); last != nullptr && last[1] == ' ')
+        name = last + 2;
+    std::string stripped = name;
+    if (!stripped.empty() && stripped.back() == '*')
+        stripped.pop_back();
+    return findPreset(stripped.c_str()) && buildPresetPath(path);
+}
+
+void CPresetLibrary::saveMenuChoice(int choice)
+{
+    if (choice == kSaveAsNew)
+    {
+        saveAsNewPreset();
+        return;
+    }
+    if (choice != kSaveOverwriteNow && choice != kSaveOverwriteAsk)
+        return;
+    std::string path;
+    if (!findShownPresetPath(path))
+    {
+        saveAsNewPreset();
+        return;
+    }
+    if (choice == kSaveOverwriteAsk)
+    {
+        char question[kMessageSize];
+        std::snprintf(question, sizeof question, "Are you sure you want to overwrite %s?\n\tThis action cannot be undone.",
+                      path.c_str());
+        if (!platform::askOkCancel("Overwrite Preset?", question))
+            return;
+    }
+    savePresetTo(path.c_str());
+}
+
+void CPresetLibrary::saveAsNewPreset()
+{
+    const platform::FileType type{"Vela Preset File", "WAVE", "vpt", "audio/vpt", "audio/vela-preset"};
+    std::string path;
+    if (!platform::chooseSaveFile("Save Preset...", folder.c_str(), type, path))
+        return;
+    if (path.find(kPresetExtension) == std::string::npos)
+    {
+        if (path.size() > kMaxDialogAnswer)
+            path.resize(kMaxDialogAnswer);
+        path += kPresetExtension;
+    }
+    savePresetTo(path.c_str());
+}
+
+void CPresetLibrary::deleteSelectedPreset()
+{
+    std::string path;
+    if (!buildPresetPath(path))
+        return;
+    if (!platform::askOkCancel("Delete Preset?",
+                               "Are you sure you want to delete the current preset?\n\tThis action cannot be undone."))
+        return;
+    link.deletePresetFile(path.c_str());
+    scanFolder();
+    setShownText("untitled");
+    clearSelection();
+    filePresetLoaded = false;
+}
+
+void CPresetLibrary::chooseFolder()
+{
+    std::string chosen;
+    if (!platform::chooseFolder("Choose new presets folder", folder.c_str(), chosen))
+        return;
+    setFolder(chosen.c_str());
+    scanFolder();
+    settings.setPresetPath(folder.c_str());
+}
+
+std::string CPresetLibrary::presetDisplayText(bool withPath, bool withMark) const
+{
+    if (tree == nullptr)
+        return "No Presets";
+    if (!hasSelection())
+        return "Default";
+    std::string text;
+    const CPresetList* node = tree.get();
+    for (int level = 0; level <= depth && node != nullptr; ++level)
+    {
+        const bool isSelectedFile = level == depth;
+        if (isSelectedFile || (withPath && showPath))
+            text += node->getEntryName(index[level]);
+        if (!isSelectedFile && withPath && showPath)
+            text += kPathSeparator;
+        node = node->getSubfolder(index[level]);
+    }
+    if (withMark && isModified())
+        text += '*';
+    // Deep trees can compose more than the display holds: keep the end, which names the file.
+    if (text.size() >= kDisplayTextSize)
+        text.erase(0, text.size() - (kDisplayTextSize - 1));
+    return text;
+}
+
+void CPresetLibrary::showPresetName(const char* name)
+{
+    const char* text = name != nullptr ? name : "";
+    const char* stripped = text;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c == '\xBB' && c[1] == ' ')
+            stripped = c + 2;
+    std::string lookup = stripped;
+    if (!lookup.empty() && lookup.back() == '*')
+        lookup.pop_back();
+
+    if (findPreset(lookup.c_str()))
+        copyText(displayText, sizeof displayText, presetDisplayText(true, true).c_str());
+    else
+        std::snprintf(displayText, sizeof displayText, "(%s)", text);
+    setShownText(displayText);
+}
+
+void CPresetLibrary::markModified()
+{
+    if (!compareMarks[activeSlot])
+        return;
+    compareMarks[activeSlot] = false;
+    showPresetName(presetDisplayText(true, true).c_str());
+}
+
+void CPresetLibrary::clearModifiedMark()
+{
+    compareMarks[activeSlot] = true;
+}
+
+void CPresetLibrary::setShowPath(bool on)
+{
+    if (on == showPath)
+        return;
+    showPath = on;
+    copyText(displayText, sizeof displayText, presetDisplayText(true, true).c_str());
+    setShownText(displayText);
+}
+
+void CPresetLibrary::setShownText(const char* text)
+{
+    copyText(shownText, sizeof shownText, text);
+    shownTextChanged();
+}
+
+void CPresetLibrary::setCompareMarks(const bool marks[2], int slot)
+{
+    compareMarks[0] = marks[0];
+    compareMarks[1] = marks[1];
+    activeSlot = slot == 1 ? 1 : 0;
+}
+
+void CPresetLibrary::getCompareMarks(bool marks[2], int& slot) const
+{
+    marks[0] = compareMarks[0];
+    marks[1] = compareMarks[1];
+    slot = activeSlot;
+}
+
+void CPresetLibrary::swapCompareSlots()
+{
+    activeSlot = 1 - activeSlot;
+    // The plug-in shows the swapped-in program's name through the editor, which comes back to showPresetName.
+    link.swapAB();
+}
+
+void CPresetLibrary::copyToOtherSlot()
+{
+    link.copyToOther();
+    compareMarks[1 - activeSlot] = compareMarks[activeSlot];
+}

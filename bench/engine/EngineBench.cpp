@@ -1,0 +1,103 @@
+#include "engine/CLimiterEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// Nanoseconds per stereo frame of the whole chain, rendered in host-sized blocks of 512 frames.
+namespace
+{
+constexpr int kBlock = 512;
+constexpr int kBlocks = 64;
+constexpr double kShortestTime = 0.0519051254 * 19.26591972 * 0.001;
+
+enum class ESetting
+{
+    defaults,
+    meterAndAutoComp,
+    dither16Type3
+};
+
+void applySetting(CLimiterEngine& engine, ESetting setting)
+{
+    engine.setSampleRate(48000.0);
+    engine.reset();
+    engine.setInputGain(std::pow(10.0, -0.9));
+    engine.setAttack(kShortestTime);
+    engine.setRelease(kShortestTime, 2.0);
+    engine.setSoftKnee(0.0);
+    engine.setEnhance(0.0);
+    engine.setOutputGain(1.0);
+    engine.setAutoGain(true);
+    engine.setSafeMode(true);
+    engine.setDitherOff(true);
+    if (setting == ESetting::meterAndAutoComp)
+    {
+        engine.setMeterMode(true);
+        engine.setAutoComp(true);
+    }
+    if (setting == ESetting::dither16Type3)
+    {
+        engine.setDitherOff(false);
+        engine.setWordLength(8);
+        engine.setNoiseShaping(3);
+        engine.setDitherDepth(1.0);
+    }
+}
+
+// Music-like test material: a few partials with a slow level swell that drives the limiter, plus noise.
+std::vector<float> material(int n, double phase)
+{
+    std::vector<float> v(n);
+    std::uint32_t state = 12345;
+    for (int i = 0; i < n; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const double noise = (static_cast<int>(state >> 8) - (1 << 23)) / double(1 << 23);
+        const double t = i / 48000.0;
+        const double swell = 1.0 + 1.5 * std::sin(2.0 * M_PI * 0.7 * t + phase);
+        v[i] = static_cast<float>(swell * (0.5 * std::sin(2.0 * M_PI * 110.0 * t + phase) +
+                                           0.3 * std::sin(2.0 * M_PI * 1375.0 * t) + 0.1 * noise));
+    }
+    return v;
+}
+
+void renderFrames(benchmark::State& state, ESetting setting, bool silence)
+{
+    CLimiterEngine engine;
+    applySetting(engine, setting);
+    const int n = kBlock * kBlocks;
+    std::vector<float> inL = silence ? std::vector<float>(n, 0.0f) : material(n, 0.0);
+    std::vector<float> inR = silence ? std::vector<float>(n, 0.0f) : material(n, 1.0);
+    std::vector<float> outL(kBlock), outR(kBlock);
+    int block = 0;
+    for (auto _ : state)
+    {
+        engine.processBlockStereo(inL.data() + block * kBlock, inR.data() + block * kBlock, outL.data(),
+                                  outR.data(), kBlock, true, false);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::ClobberMemory();
+        block = (block + 1) % kBlocks;
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Defaults(benchmark::State& s) { renderFrames(s, ESetting::defaults, false); }
+void BM_DefaultsSilence(benchmark::State& s) { renderFrames(s, ESetting::defaults, true); }
+void BM_MeterModeAutoComp(benchmark::State& s) { renderFrames(s, ESetting::meterAndAutoComp, false); }
+void BM_MeterModeAutoCompSilence(benchmark::State& s) { renderFrames(s, ESetting::meterAndAutoComp, true); }
+void BM_Dither16Type3(benchmark::State& s) { renderFrames(s, ESetting::dither16Type3, false); }
+} // namespace
+
+BENCHMARK(BM_Defaults);
+BENCHMARK(BM_DefaultsSilence);
+BENCHMARK(BM_MeterModeAutoComp);
+BENCHMARK(BM_MeterModeAutoCompSilence);
+BENCHMARK(BM_Dither16Type3);
+
+BENCHMARK_MAIN();
