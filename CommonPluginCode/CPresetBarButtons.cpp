@@ -1,0 +1,210 @@
+#include "CommonPluginCode/CPresetBarButtons.h"
+
+#include "CommonPluginCode/CPresetLibrary.h"
+#include "gui/CBitmap.h"
+#include "gui/CDrawContext.h"
+#include "gui/COptionMenu.h"
+#include "platform/Clock.h"
+
+#include <cstdio>
+
+namespace
+{
+// Fills a menu with a node's entries, a submenu per subfolder while the table has room.
+void addEntries(COptionMenu& menu, const CPresetList& node, int& menuCount)
+{
+    for (int i = 0; i < node.getEntryCount(); ++i)
+    {
+        const CPresetList* subfolder = node.getSubfolder(i);
+        if (subfolder == nullptr)
+        {
+            menu.addEntry(node.getEntryName(i));
+            continue;
+        }
+        if (menuCount >= CPresetMenuButton::kMaxMenus)
+        {
+            // Kept as a disabled entry so that the entry indices still follow the tree.
+            menu.addEntry(node.getEntryName(i));
+            menu.setEntryEnabled(menu.getNbEntries() - 1, false);
+            continue;
+        }
+        ++menuCount;
+        auto* subMenu = new COptionMenu(CRect(), nullptr, CTextButton::kPopupTag, nullptr, nullptr, kPopupStyle);
+        addEntries(*subMenu, *subfolder, menuCount);
+        menu.addEntry(subMenu, node.getEntryName(i));
+        subMenu->forget(); // the parent menu holds it now
+    }
+}
+} // namespace
+
+CTextButton::CTextButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face, const char* text)
+    : CControl(size, listener, tag, face)
+{
+    if (text != nullptr)
+        std::snprintf(label, sizeof label, "%s", text);
+}
+
+void CTextButton::setFont(CFont f)
+{
+    font = f;
+    setDirty(true);
+}
+
+void CTextButton::setFontColor(const CColor& color)
+{
+    fontColor = color;
+    setDirty(true);
+}
+
+void CTextButton::setPressed(bool state)
+{
+    pressed = state;
+    setDirty(true);
+}
+
+void CTextButton::draw(CDrawContext* context)
+{
+    if (pBackground != nullptr)
+    {
+        const CCoord frameHeight = pBackground->getHeight() / kFrameCount;
+        pBackground->draw(context, size, CPoint(0, pressed ? 3 * frameHeight : 0));
+    }
+    if (label[0] != '\0')
+    {
+        CRect textRect = size;
+        if (pressed)
+            textRect.offset(1, 1);
+        context->setFont(font, 0, 0);
+        context->setFontColor(fontColor);
+        context->drawString(label, textRect, false, kCenterText);
+    }
+    setDirty(false);
+}
+
+bool CTextButton::trackPress(CDrawContext* context)
+{
+    setPressed(true);
+    while (context->getMouseButtons() & kLButton)
+        doIdleStuff();
+    CPoint where;
+    context->getMouseLocation(where);
+    setPressed(false);
+    doIdleStuff();
+    return size.pointInside(where);
+}
+
+void CTextButton::mouse(CDrawContext* context, CPoint& /*where*/, long buttons)
+{
+    if (!mouseEnabled || context == nullptr)
+        return;
+    if (buttons == -1)
+        buttons = context->getMouseButtons();
+    if (!(buttons & kLButton))
+        return;
+    if (trackPress(context))
+        notifyValueChanged(context);
+}
+
+long CTextButton::popupChoice(const CPoint& where, const char* const* texts, int count)
+{
+    auto* menu = new COptionMenu(CRect(), nullptr, kPopupTag, nullptr, nullptr, kPopupStyle);
+    for (int i = 0; i < count; ++i)
+        menu->addEntry(texts[i]);
+    const long chosen = menu->popup(where, getFrame()) ? menu->getLastResult() : -1;
+    menu->forget();
+    return chosen;
+}
+
+CPresetMenuButton::CPresetMenuButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face,
+                                     const char* text, CPresetLibrary& library)
+    : CTextButton(size, listener, tag, face, text), library(library)
+{
+}
+
+COptionMenu* CPresetMenuButton::buildMenu(const CPresetList& tree, int& menuCount)
+{
+    auto* menu = new COptionMenu(CRect(), nullptr, kPopupTag, nullptr, nullptr, kPopupStyle);
+    menu->addEntry("Select a preset..");
+    menu->addEntry("-");
+    menuCount = 1;
+    addEntries(*menu, tree, menuCount);
+    return menu;
+}
+
+void CPresetMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    if (!mouseEnabled || context == nullptr)
+        return;
+    if (buttons == -1)
+        buttons = context->getMouseButtons();
+    if (!(buttons & kLButton) || library.getTree() == nullptr)
+        return;
+
+    library.rememberSelection();
+    int menuCount = 0;
+    COptionMenu* menu = buildMenu(*library.getTree(), menuCount);
+    setPressed(true);
+    bool chosen = false;
+    if (menu->popup(where, getFrame()))
+    {
+        // The path runs from the top menu down; the top menu's entries start after the header and the line.
+        std::vector<long> path = menu->getLastResultPath();
+        if (!path.empty())
+        {
+            path[0] -= 2;
+            chosen = path[0] >= 0 && library.selectPath(path);
+        }
+    }
+    menu->forget();
+    setPressed(false);
+    if (chosen)
+        notifyValueChanged(context);
+}
+
+void CSaveMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    if (!mouseEnabled || context == nullptr)
+        return;
+    if (buttons == -1)
+        buttons = context->getMouseButtons();
+    if (!(buttons & kLButton))
+        return;
+    static const char* const kEntries[] = {"Cancel", "Overwrite current preset now!", "Overwrite current preset...",
+                                           "Save as new preset..."};
+    setPressed(true);
+    choice = popupChoice(where, kEntries, 4);
+    setPressed(false);
+    if (choice >= 0)
+        notifyValueChanged(context);
+}
+
+void CCompareButton::mouse(CDrawContext* context, CPoint& /*where*/, long buttons)
+{
+    if (!mouseEnabled || context == nullptr)
+        return;
+    if (buttons == -1)
+        buttons = context->getMouseButtons();
+    if (!(buttons & kLButton))
+        return;
+
+    setPressed(true);
+    const uint32_t start = platform::tickCountMs();
+    choice = kSwap;
+    for (;;)
+    {
+        if (!(context->getMouseButtons() & kLButton))
+            break;
+        if (platform::tickCountMs() - start >= kHoldMs)
+        {
+            static const char* const kEntries[] = {"Swap A/B", "Copy to Other", "Cancel"};
+            CPoint at;
+            context->getMouseLocation(at);
+            choice = popupChoice(at, kEntries, 3);
+            break;
+        }
+        doIdleStuff();
+    }
+    setPressed(false);
+    if (choice >= 0)
+        notifyValueChanged(context);
+}

@@ -1,0 +1,43 @@
+#include "controls/CValueDisplay.h"
+
+CValueDisplay::CValueDisplay(const CRect& size, CControlListener* listener, long tag)
+    : CTextEdit(size, listener, tag)
+{
+    updateText();
+}
+
+void CValueDisplay::setValue(float plainValue)
+{
+    CControl::setValue(plainValue);
+    updateText();
+}
+
+void CValueDisplay::updateText()
+{
+    char text[256] = {0};
+    if (stringConvert)
+        stringConvert(getValue(), text);
+    else
+        fieldFormat.format(getValue(), text, sizeof(text));
+    text[sizeof(text) - 1] = 0;
+    setText(text);
+}
+
+void CValueDisplay::bounceValue()
+{
+    char text[256];
+    getText(text);
+    CControl::setValue(fieldFormat.bounceValue(text));
+}
+
+void CValueDisplay::setRange(float minimum, float maximum, int unit, int curve)
+{
+    fieldFormat.setRange(minimum, maximum, unit, curve);
+    updateText();
+}
+
+void CValueDisplay::setFineResolution(bool on)
+{
+    fieldFormat.setFineResolution(on);
+    updateText();
+}

@@ -1,0 +1,29 @@
+// The numeric read-out of a parameter, edited in place: shows the plain value in the field format of the
+// parameter's unit, and turns a typed text back into the parameter's normalised value (bounceValue).
+// setValue takes the plain value. User-interface thread; the editor applies host changes there.
+#pragma once
+
+#include "CommonPluginCode/CFieldFormat.h"
+#include "gui/CTextEdit.h"
+
+class CValueDisplay : public CTextEdit
+{
+public:
+    CValueDisplay(const CRect& size, CControlListener* listener, long tag);
+
+    // Stores the plain value and rewrites the text.
+    void setValue(float plainValue) override;
+    // Replaces the value with the normalised value read from the current text (clamped into the range).
+    void bounceValue() override;
+
+    // The plain range, unit and curve of the parameter; picks the text format of the unit.
+    void setRange(float minimum, float maximum, int unit, int curve);
+    void setFineResolution(bool on);
+
+    const CFieldFormat& getFieldFormat() const { return fieldFormat; }
+
+private:
+    void updateText();
+
+    CFieldFormat fieldFormat;
+};
