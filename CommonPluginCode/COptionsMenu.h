@@ -5,7 +5,7 @@
 
 #include "gui/COptionMenu.h"
 
-class CAboutSplash;
+class CControl;
 
 class COptionsMenu : public COptionMenu
 {
@@ -31,8 +31,8 @@ class COptionsMenu : public COptionMenu
 
     void setVersionText(const char* text);
     const char* getVersionText() const { return versionText; }
-    void setAboutView(CAboutSplash* view) { aboutView = view; }
-    CAboutSplash* getAboutView() const { return aboutView; }
+    void setAboutView(CControl* view) { aboutView = view; }
+    CControl* getAboutView() const { return aboutView; }
     bool isAboutVisible() const { return aboutVisible; }
     // Shows the about view when the chosen entry is the last one and the view is hidden, or notes that the
     // view closed itself. true when the event was the about box's and needs nothing more.
@@ -45,12 +45,15 @@ class COptionsMenu : public COptionMenu
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
 
   protected:
+    // The index of the last choice when it was made in this menu itself, else -1.
+    long getLastItemMenuIndex() const;
+
     bool disabled = false;
     bool bypassed = false;
     bool off = false;
     char bypassText[16] = "Bypass";
     CCoord statusLimit = 0;
-    CAboutSplash* aboutView = nullptr; // belongs to the frame
+    CControl* aboutView = nullptr;  // belongs to the frame
     bool aboutVisible = false;
     char versionText[kVersionTextSize] = {};
 };

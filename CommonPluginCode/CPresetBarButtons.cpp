@@ -1,7 +1,6 @@
 #include "CommonPluginCode/CPresetBarButtons.h"
 
 #include "CommonPluginCode/CPresetLibrary.h"
-#include "gui/CBitmap.h"
 #include "gui/CDrawContext.h"
 #include "gui/COptionMenu.h"
 #include "platform/Clock.h"
@@ -38,47 +37,22 @@ void addEntries(COptionMenu& menu, const CPresetList& node, int& menuCount)
 } // namespace
 
 CTextButton::CTextButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face, const char* text)
-    : CControl(size, listener, tag, face)
+    : CStateButton(size, listener, tag, face, 4, kSelectorSequence, kFrameMap, 1)
 {
-    if (text != nullptr)
+    if (text != nullptr && text[0] != '\0')
+    {
         std::snprintf(label, sizeof label, "%s", text);
-}
-
-void CTextButton::setFont(CFont f)
-{
-    font = f;
-    setDirty(true);
-}
-
-void CTextButton::setFontColor(const CColor& color)
-{
-    fontColor = color;
-    setDirty(true);
+        setLabels(1, labelTable);
+    }
 }
 
 void CTextButton::setPressed(bool state)
 {
+    // The selector's two states: normal at rest, pressed while held.
     pressed = state;
+    this->state = state ? kMultiPressed : kMultiNormal;
+    sequencePosition = state ? 1 : 0;
     setDirty(true);
-}
-
-void CTextButton::draw(CDrawContext* context)
-{
-    if (pBackground != nullptr)
-    {
-        const CCoord frameHeight = pBackground->getHeight() / kFrameCount;
-        pBackground->draw(context, size, CPoint(0, pressed ? 3 * frameHeight : 0));
-    }
-    if (label[0] != '\0')
-    {
-        CRect textRect = size;
-        if (pressed)
-            textRect.offset(1, 1);
-        context->setFont(font, 0, 0);
-        context->setFontColor(fontColor);
-        context->drawString(label, textRect, false, kCenterText);
-    }
-    setDirty(false);
 }
 
 bool CTextButton::trackPress(CDrawContext* context)

@@ -1,10 +1,10 @@
-// The preset bar's buttons. Each shows frame 0 of a four-frame face bitmap at rest and frame 3 while
-// pressed, with an optional label centred over it, and reports a click to its listener (the editor) once
-// the mouse is released over it. The menu buttons open their pop-up menu (tag 9006) when pressed and report
+// The preset bar's buttons: selectors with one value, so each shows frame 0 of its four-frame face at rest
+// and frame 3 while pressed, with an optional label centred over it. A plain one reports a click to its
+// listener (the editor) once the mouse is released over it. The menu buttons open their pop-up menu (tag 9006) when pressed and report
 // only a choice; dismissing a menu reports nothing. User-interface thread only.
 #pragma once
 
-#include "gui/CControl.h"
+#include "controls/CStateButton.h"
 
 #include <array>
 
@@ -12,19 +12,13 @@ class COptionMenu;
 class CPresetLibrary;
 class CPresetList;
 
-class CTextButton : public CControl
+class CTextButton : public CStateButton
 {
   public:
-    static constexpr int kFrameCount = 4;
     static constexpr long kPopupTag = 9006;
 
     CTextButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face, const char* label);
 
-    void setFont(CFont font);
-    void setFontColor(const CColor& color);
-    bool isPressed() const { return pressed; }
-
-    void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
 
   protected:
@@ -35,9 +29,7 @@ class CTextButton : public CControl
     long popupChoice(const CPoint& where, const char* const* texts, int count);
 
     char label[32] = {};
-    CFont font = kNormalFontSmaller;
-    CColor fontColor = kBlackCColor;
-    bool pressed = false;
+    const char* labelTable[1] = {label};
 };
 
 // Load: the preset menu of the library's tree.

@@ -111,6 +111,5 @@ void CReductionMeter::draw(CDrawContext* context)
     const int n = litSegments(getValue());
     const CCoord litTop = kSegmentPitch * (kReductionSegments - n);
     drawStrips(n > 0 ? litStrip : nullptr, n > 0 ? litTop : size.height());
-    // The unlit strip covers only the rows above the lit part.
     showBuffer(context);
 }

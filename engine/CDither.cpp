@@ -56,70 +56,13 @@ void CDither::setDitherDepth(double x)
     setNoiseShaping(type);
 }
 
-std::int32_t CDither::nextFirst()
+CDither::Settings CDither::loadSettings() const
 {
-    const std::uint32_t previous = firstState;
-    const std::uint32_t t = ((previous & ~2u) | 1u) * 69069u;
-    firstState = t >> 1;
-    return static_cast<std::int32_t>(previous - firstState);
-}
-
-std::int32_t CDither::nextSecond()
-{
-    const std::int32_t previous = secondState;
-    const auto t = static_cast<std::int32_t>(firstState * 1794865u);
-    secondState = t >> 1;
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(previous) - secondState);
-}
-
-double CDither::quantise(double v, std::uint32_t m)
-{
-    std::int32_t i;
-    if (!(v < 1.0))
-        i = 2147483647;
-    else if (!(v > -1.0))
-        i = -2147483647 - 1;
-    else
-        i = static_cast<std::int32_t>(v * 2147483646.0);
-    const auto masked = static_cast<std::int32_t>(static_cast<std::uint32_t>(i) & m);
-    return masked * kFullScaleStep;
-}
-
-void CDither::loadScaled(double g[5]) const
-{
+    Settings s;
     for (int i = 0; i < 5; ++i)
-        g[i] = scaled[i];
+        s.g[i] = scaled[i];
+    s.mask = mask;
+    s.amplitude = amplitude;
+    return s;
 }
 
-double CDither::ditherSample(double x, std::int32_t r, Channel& c, const double g[5], std::uint32_t m, double a)
-{
-    double* e = c.error;
-    const double feedback = g[0] * e[0] + g[1] * e[1] + g[2] * e[2] + g[3] * e[3] + g[4] * e[4];
-    e[4] = e[3];
-    e[3] = e[2];
-    e[2] = e[1];
-    e[1] = e[0];
-    const double y = x + feedback;
-    const double q = quantise(y + r * kFullScaleStep * a, m);
-    e[0] = (q - y) * 1024.0;
-    return q;
-}
-
-void CDither::processStereo(double& l, double& r)
-{
-    double g[5];
-    loadScaled(g);
-    const std::uint32_t m = mask;
-    const double a = amplitude;
-    const std::int32_t r1 = nextFirst();
-    const std::int32_t r2 = nextSecond();
-    l = ditherSample(l, r1, left, g, m, a);
-    r = ditherSample(r, r2, right, g, m, a);
-}
-
-void CDither::processMono(double& sample)
-{
-    double g[5];
-    loadScaled(g);
-    sample = ditherSample(sample, nextFirst(), left, g, mask, amplitude);
-}

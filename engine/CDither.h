@@ -34,10 +34,21 @@ class CDither
     void setNoiseShaping(int type);
     void setDitherDepth(double depth);
 
+    // The setter-written fields of one sample (or one short run of samples), read whole.
+    struct Settings
+    {
+        double g[5];
+        std::uint32_t mask;
+        double amplitude;
+    };
+    Settings loadSettings() const;
+
     // One dithered frame: both random streams advance.
-    void processStereo(double& left, double& right);
+    void processStereo(double& left, double& right, const Settings& settings);
+    void processStereo(double& left, double& right) { processStereo(left, right, loadSettings()); }
     // One dithered mono sample: only the first stream advances, the left history is used.
-    void processMono(double& sample);
+    void processMono(double& sample, const Settings& settings);
+    void processMono(double& sample) { processMono(sample, loadSettings()); }
 
     // Onto the grid of the mask: saturates at the end points, truncates toward zero, then rounds down.
     static double quantise(double v, std::uint32_t mask);
@@ -52,9 +63,7 @@ class CDither
     double getScaledCoefficient(int i) const { return scaled[i]; }
 
   private:
-    double ditherSample(double x, std::int32_t r, Channel& channel, const double g[5], std::uint32_t m,
-                        double a);
-    void loadScaled(double g[5]) const;
+    static double ditherSample(double x, std::int32_t r, Channel& channel, const Settings& settings);
 
     CRelaxed<std::uint32_t> mask{kMask24};
     CRelaxed<double> amplitude{kAmplitude24};
@@ -68,3 +77,62 @@ class CDither
     Channel left;
     Channel right;
 };
+
+// Audio-thread operations, inline so the chain's loop can keep its state in registers.
+
+inline std::int32_t CDither::nextFirst()
+{
+    const std::uint32_t previous = firstState;
+    const std::uint32_t t = ((previous & ~2u) | 1u) * 69069u;
+    firstState = t >> 1;
+    return static_cast<std::int32_t>(previous - firstState);
+}
+
+inline std::int32_t CDither::nextSecond()
+{
+    const std::int32_t previous = secondState;
+    const auto t = static_cast<std::int32_t>(firstState * 1794865u);
+    secondState = t >> 1;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(previous) - secondState);
+}
+
+inline double CDither::quantise(double v, std::uint32_t m)
+{
+    std::int32_t i;
+    if (!(v < 1.0))
+        i = 2147483647;
+    else if (!(v > -1.0))
+        i = -2147483647 - 1;
+    else
+        i = static_cast<std::int32_t>(v * 2147483646.0);
+    const auto masked = static_cast<std::int32_t>(static_cast<std::uint32_t>(i) & m);
+    return masked * kFullScaleStep;
+}
+
+inline double CDither::ditherSample(double x, std::int32_t r, Channel& c, const Settings& s)
+{
+    double* e = c.error;
+    const double* g = s.g;
+    const double feedback = g[0] * e[0] + g[1] * e[1] + g[2] * e[2] + g[3] * e[3] + g[4] * e[4];
+    e[4] = e[3];
+    e[3] = e[2];
+    e[2] = e[1];
+    e[1] = e[0];
+    const double y = x + feedback;
+    const double q = quantise(y + r * kFullScaleStep * s.amplitude, s.mask);
+    e[0] = (q - y) * 1024.0;
+    return q;
+}
+
+inline void CDither::processStereo(double& l, double& r, const Settings& s)
+{
+    const std::int32_t r1 = nextFirst();
+    const std::int32_t r2 = nextSecond();
+    l = ditherSample(l, r1, left, s);
+    r = ditherSample(r, r2, right, s);
+}
+
+inline void CDither::processMono(double& sample, const Settings& s)
+{
+    sample = ditherSample(sample, nextFirst(), left, s);
+}

@@ -22,6 +22,7 @@ class CEnhanceShaper
         double k2;
         double wet;
         double dry;
+        double rise; // linear rise of the envelope per sample
     };
 
     CEnhanceShaper();
@@ -32,15 +33,16 @@ class CEnhanceShaper
     void setEnhance(double amount);
     void setSafeMode(bool on);
 
-    Curve loadCurve() const { return {k1.load(), k2.load(), wet.load(), dry.load()}; }
+    Curve loadCurve() const { return {k1.load(), k2.load(), wet.load(), dry.load(), rise.load()}; }
 
     // Steps the envelope with 4 x the larger absolute value entering the stage; returns the capped previous
     // envelope value l.
-    double stepEnvelope(double largerMagnitude)
+    double stepEnvelope(double largerMagnitude, const Curve& c)
     {
-        const double env = envelope.stepLinearProportional(4.0 * largerMagnitude, rise, fall);
+        const double env = envelope.stepLinearProportional(4.0 * largerMagnitude, c.rise, fall);
         return env < kEnvelopeCap ? env : kEnvelopeCap;
     }
+    double stepEnvelope(double largerMagnitude) { return stepEnvelope(largerMagnitude, loadCurve()); }
 
     // The curve on one delayed sample d. (1 - o) is held at zero beyond |v| = 1, so samples more than 6 dB over
     // the internal ceiling come out at zero instead of with their sign inverted.

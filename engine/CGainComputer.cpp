@@ -1,6 +1,5 @@
 #include "engine/CGainComputer.h"
 
-#include "engine/LogUnits.h"
 
 CGainComputer::CGainComputer()
 {
@@ -44,41 +43,4 @@ void CGainComputer::setSoftKnee(double kneeDb)
         slope = 0.9999999;
     kneeHalfWidth = a;
     kneeScale = 65536.0 * slope;
-}
-
-double CGainComputer::overFor(double d) const
-{
-    const double a = kneeHalfWidth;
-    if (d - a >= 0.0)
-        return d;
-    const double e = (d + a) * 0.5;
-    if (e < 0.0)
-        return 0.0;
-    return (e + e * d * kneeScale) * 0.5;
-}
-
-double CGainComputer::computeGain(double peak, double& gainValue)
-{
-    const double level = LogUnits::levelOf(peak > 1e-8 ? peak : 1e-8);
-
-    double window = level;
-    for (double h : history)
-        window = h > window ? h : window;
-    history[4] = history[3];
-    history[3] = history[2];
-    history[2] = history[1];
-    history[1] = history[0];
-    history[0] = level;
-
-    const double over = overFor(window + kThresholdOffset);
-
-    const double slow = slowEnvelope.stepOnePoleProportional(over + slowOffset, slowRise, slowFall, kEnvelopeBias);
-    double target = over > 0.0 ? over : 0.0;
-    if (autoGain)
-        target = over > slow ? over : slow;
-    const double main = mainEnvelope.stepOnePoleProportional(target, attack, release, kEnvelopeBias);
-
-    gainValue = -main;
-    const double gain = LogUnits::gainOf(gainValue);
-    return gain < 1.0 ? gain : 1.0;
 }

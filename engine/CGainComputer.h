@@ -2,6 +2,7 @@
 
 #include "engine/CEnvelopeFollower.h"
 #include "engine/CRelaxed.h"
+#include "engine/LogUnits.h"
 
 // Look-ahead gain computer: peak level in log units, six-sample maximum, quadratic soft knee around the
 // threshold, the slow (Auto Gain) and main (attack/release) envelopes, and the linear gain.
@@ -28,12 +29,39 @@ class CGainComputer
     void setSoftKnee(double kneeDb);
     void setAutoGain(bool on) { autoGain = on; }
 
+    // The setter-written coefficients of one sample (or one short run of samples), read whole.
+    struct Settings
+    {
+        double kneeHalfWidth;
+        double kneeScale;
+        double attack;
+        double release;
+        double slowOffset;
+        bool autoGain;
+    };
+    Settings loadSettings() const
+    {
+        return {kneeHalfWidth.load(), kneeScale.load(), attack.load(), release.load(), slowOffset.load(),
+                autoGain.load()};
+    }
+
     // peak: the larger absolute value of the undelayed post-gain samples. Returns the linear gain (at most 1)
     // and stores the gain value G in log units in gainValue.
-    double computeGain(double peak, double& gainValue);
+    double computeGain(double peak, double& gainValue, const Settings& settings);
+    double computeGain(double peak, double& gainValue) { return computeGain(peak, gainValue, loadSettings()); }
 
     // The over (log units above the threshold, after the knee) for a window maximum w; exposed for tests.
-    double overFor(double windowMaximum) const;
+    double overFor(double windowMaximum) const { return overFor(windowMaximum, loadSettings()); }
+    static double overFor(double d, const Settings& settings)
+    {
+        const double a = settings.kneeHalfWidth;
+        if (d - a >= 0.0)
+            return d;
+        const double e = (d + a) * 0.5;
+        if (e < 0.0)
+            return 0.0;
+        return (e + e * d * settings.kneeScale) * 0.5;
+    }
 
     const CEnvelopeFollower& getMainEnvelope() const { return mainEnvelope; }
     const CEnvelopeFollower& getSlowEnvelope() const { return slowEnvelope; }
@@ -55,3 +83,30 @@ class CGainComputer
     CEnvelopeFollower slowEnvelope;
     CEnvelopeFollower mainEnvelope;
 };
+
+inline double CGainComputer::computeGain(double peak, double& gainValue, const Settings& settings)
+{
+    const double level = LogUnits::levelOf(peak > 1e-8 ? peak : 1e-8);
+
+    double window = level;
+    for (double h : history)
+        window = h > window ? h : window;
+    history[4] = history[3];
+    history[3] = history[2];
+    history[2] = history[1];
+    history[1] = history[0];
+    history[0] = level;
+
+    const double over = overFor(window + kThresholdOffset, settings);
+
+    const double slow =
+        slowEnvelope.stepOnePoleProportional(over + settings.slowOffset, slowRise, slowFall, kEnvelopeBias);
+    double target = over > 0.0 ? over : 0.0;
+    if (settings.autoGain)
+        target = over > slow ? over : slow;
+    const double main = mainEnvelope.stepOnePoleProportional(target, settings.attack, settings.release, kEnvelopeBias);
+
+    gainValue = -main;
+    const double gain = LogUnits::gainOf(gainValue);
+    return gain < 1.0 ? gain : 1.0;
+}

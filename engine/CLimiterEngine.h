@@ -57,10 +57,12 @@ class CLimiterEngine final : public CSampleProcessor
     void bypassStereo(double inL, double inR, double* outL, double* outR) override;
     void bypassMono(double in, double* out) override;
 
-    // The float loops call the per-sample operations of this final class directly (no virtual dispatch).
-    using CSampleProcessor::processBlockMono;
-    using CSampleProcessor::processBlockStereo;
+    // Same results as per-sample calls, except that setters take effect at the start of the next run of at
+    // most kRunLength samples.
+    void processBlockMono(const double* in, double* out, int sampleCount, bool replacing, bool bypass) override;
     void processBlockMono(const float* in, float* out, int sampleCount, bool replacing, bool bypass) override;
+    void processBlockStereo(const double* inL, const double* inR, double* outL, double* outR, int sampleCount,
+                            bool replacing, bool bypass) override;
     void processBlockStereo(const float* inL, const float* inR, float* outL, float* outR, int sampleCount,
                             bool replacing, bool bypass) override;
 
@@ -102,7 +104,40 @@ class CLimiterEngine final : public CSampleProcessor
     double getSmoothedInputGain() const { return inputGain; }
     double getSmoothedOutputGain() const { return outputGain; }
 
+    // Longest run of samples that shares one reading of the setter-written fields (setters take effect at
+    // most this many samples late, about 0.7 ms at 44.1 kHz).
+    static constexpr int kRunLength = 32;
+
   private:
+    // Setter-written fields, read whole once per run of samples.
+    struct Snapshot
+    {
+        CGainComputer::Settings gain;
+        CEnhanceShaper::Curve curve;
+        CDither::Settings dither;
+        double inputTarget;
+        double outputTarget;
+        bool reconstruct;
+        bool autoComp;
+        bool ditherOn;
+    };
+    // Meter extremes of one run, published to the shared fields at its end.
+    struct RunMeters
+    {
+        double peak[kMeterGainMinimum] = {};
+        double gainMinimum = 0.0;
+    };
+
+    Snapshot loadSnapshot() const;
+    void publish(const RunMeters& run);
+    void frameStereo(const Snapshot& s, RunMeters& m, double inL, double inR, double& outL, double& outR);
+    void frameMono(const Snapshot& s, RunMeters& m, double in, double& out);
+    template <class TSample>
+    void processRunsStereo(const TSample* inL, const TSample* inR, TSample* outL, TSample* outR, int count,
+                           bool replacing);
+    template <class TSample>
+    void processRunsMono(const TSample* in, TSample* out, int count, bool replacing);
+
     void raise(int index, double value)
     {
         if (value > meters[index].load(std::memory_order_relaxed))
@@ -116,7 +151,7 @@ class CLimiterEngine final : public CSampleProcessor
             x = 0.0;
         return x == 0.0 ? denormalGuard : x;
     }
-    void smoothGains();
+    void smoothGains(const Snapshot& s);
 
     double rate = 44100.0;
     double inverseRate = 1.0 / 44100.0;

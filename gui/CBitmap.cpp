@@ -35,7 +35,7 @@ void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offse
     if (!context || !isLoaded())
         return;
     if (noAlpha)
-        context->blit(pixels, rect, offset, CDrawContext::kBlitCopy);
+        context->blit(pixels, rect, offset, CDrawContext::kBlitCopyOpaque);
     else
         context->blit(pixels, rect, offset, CDrawContext::kBlitBlend, 0, 255);
 }

@@ -242,6 +242,9 @@ void CDrawContext::blit(const CPixelBuffer& src, const CRect& dest, const CPoint
         case kBlitCopy:
             PixelOps::copyRow(out, in, n);
             break;
+        case kBlitCopyOpaque:
+            PixelOps::copyRowOpaque(out, in, n);
+            break;
         case kBlitColorKey:
             PixelOps::colorKeyRow(out, in, n, key);
             break;

@@ -69,7 +69,8 @@ public:
 
     enum BlitMode
     {
-        kBlitCopy,
+        kBlitCopy,             // pixels as they are, alpha included
+        kBlitCopyOpaque,       // pixels made opaque
         kBlitColorKey,
         kBlitBlend,            // source alpha times alpha
         kBlitBlendOpaqueSource // source taken as opaque, blended with alpha

@@ -73,7 +73,19 @@ bool CHeadlessWindow::popupMenu(COptionMenu* menu, const CPoint& where, CMenuCho
 {
     lastPopup = where;
     ++popupCount;
-    if (!menu || script.empty())
+    if (!menu)
+        return false;
+    // Mouse movement, releases, modifier changes and waits on the way to the answer happen while the menu
+    // is open; a press, a key, a wheel notch or the end of the script dismisses it.
+    while (!script.empty())
+    {
+        const CInputScript::Event::Kind k = script.front().kind;
+        if (k != CInputScript::Event::kMove && k != CInputScript::Event::kRelease &&
+            k != CInputScript::Event::kModifiers && k != CInputScript::Event::kWait)
+            break;
+        script.apply(script.take());
+    }
+    if (script.empty())
         return false;
     const CInputScript::Event::Kind kind = script.front().kind;
     if (kind != CInputScript::Event::kMenuChoice && kind != CInputScript::Event::kMenuDismiss)

@@ -5,8 +5,9 @@
 // view under the mouse, and a tracking loop inside its mouse handler then consumes one event per
 // doIdleStuff (moves, releases, modifier changes, waits; keys, wheel notches and menu answers met there are
 // dropped). When the script runs out, every button reads as released, so no loop can wait forever.
-// A pop-up menu takes the next event if it is a menu answer (choose or dismiss) and is dismissed, taking
-// nothing, otherwise.
+// A pop-up menu, while open, takes the moves, releases, modifier changes and waits up to the next menu
+// answer (choose or dismiss); a press, a key, a wheel notch or the end of the script dismisses it and is left
+// in place. So click(...).chooseMenuEntry({2}) opens a menu and picks its third entry.
 //
 // Time: wait(ms) advances the script's clock; useAsClock(true) makes it the kit's tick source
 // (platform::tickCountMs), so timed behaviour (holds, timeouts) follows the timeline. User-interface thread.

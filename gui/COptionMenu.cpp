@@ -165,14 +165,11 @@ bool COptionMenu::setCurrent(long index, bool countSeparator)
     if (!countSeparator)
     {
         long n = -1;
-        for (long i = 0; i < getNbEntries(); ++i)
+        long found = -1;
+        for (long i = 0; i < getNbEntries() && found < 0; ++i)
             if (!isSeparator(i) && ++n == index)
-            {
-                index = i;
-                break;
-            }
-        if (n != index)
-            return false;
+                found = i;
+        index = found;
     }
     if (!validIndex(index))
         return false;

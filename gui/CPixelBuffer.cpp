@@ -23,6 +23,12 @@ void copyRow(uint32_t* dst, const uint32_t* src, int n)
         std::memmove(dst, src, size_t(n) * sizeof(uint32_t));
 }
 
+void copyRowOpaque(uint32_t* dst, const uint32_t* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = src[i] | 0xFF000000u;
+}
+
 void colorKeyRow(uint32_t* dst, const uint32_t* src, int n, uint32_t key)
 {
     key &= 0x00FFFFFFu;

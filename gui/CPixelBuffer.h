@@ -62,6 +62,8 @@ inline uint32_t blendPixel(uint32_t dst, uint32_t src, uint32_t alpha)
 
 // Row loops: n pixels from src to dst.
 void copyRow(uint32_t* dst, const uint32_t* src, int n);
+// Copies with the alpha set to opaque.
+void copyRowOpaque(uint32_t* dst, const uint32_t* src, int n);
 // Pixels whose colour (alpha ignored) equals key leave dst unchanged.
 void colorKeyRow(uint32_t* dst, const uint32_t* src, int n, uint32_t key);
 // Blends with the source alpha times alpha / 255.

@@ -52,6 +52,11 @@ public:
     virtual bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) = 0;
     // Asks for the keyboard (a text field started editing).
     virtual void takeKeyboardFocus() {}
+    // Waits up to timeoutMs for input to arrive without taking it; true when some is waiting. For callers
+    // that drive the frame without a host (tests, tools); the headless window never waits.
+    virtual bool waitForInput(int /*timeoutMs*/) { return false; }
+    // Returns once the window system has carried out everything sent so far.
+    virtual void sync() {}
 };
 
 // Picks the backend: nullptr gives the headless window, anything else the system's window backend

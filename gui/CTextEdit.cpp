@@ -159,13 +159,13 @@ void CTextEdit::draw(CDrawContext* context)
         textLeft = area.left + (area.width() - full) / 2;
     else if (align == kRightText)
         textLeft = area.right - full;
+    CRect clip;
+    context->getClipRect(clip);
+    context->setClipRect(CRect(size).bound(clip));
     const CHoriTxtAlign saved = horiTxtAlign;
     horiTxtAlign = align;
     drawText(context, editBuffer.c_str(), area);
     horiTxtAlign = saved;
-    CRect clip;
-    context->getClipRect(clip);
-    context->setClipRect(CRect(size).bound(clip));
     const CFontRenderer::Metrics m = CFontRenderer::metrics(spec);
     const int x = std::min(int(size.right) - 1, textLeft + toCaret);
     const int top = size.top + (size.height() - m.height()) / 2;

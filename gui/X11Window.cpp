@@ -42,6 +42,12 @@ public:
     void present(const CPixelBuffer& buffer, const CRect& area) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
     void takeKeyboardFocus() override;
+    bool waitForInput(int timeoutMs) override;
+    void sync() override
+    {
+        if (display)
+            XSync(display, False);
+    }
 
 private:
     void handle(XEvent& event, bool dispatch);
@@ -321,6 +327,16 @@ bool CX11Window::popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& 
     buttons = 0;
     X11Support::takeErrors(display);
     return chosen;
+}
+
+bool CX11Window::waitForInput(int timeoutMs)
+{
+    if (!display)
+        return false;
+    if (XPending(display) > 0)
+        return true;
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    return ::poll(&fd, 1, timeoutMs) > 0 && XPending(display) > 0;
 }
 
 void CX11Window::takeKeyboardFocus()

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace merlow::render
 {
@@ -119,13 +120,6 @@ bool isSameFile(const std::string& first, const std::string& second)
     const auto firstPath = std::filesystem::weakly_canonical(first, firstError);
     const auto secondPath = std::filesystem::weakly_canonical(second, secondError);
     return !firstError && !secondError && firstPath == secondPath;
-}
-
-void writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    CAtomicFile file(path);
-    file.write(bytes.data(), bytes.size());
-    file.commit();
 }
 
 } // namespace merlow::render

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace merlow::render
 {
@@ -40,8 +39,5 @@ class CAtomicFile
 
 // True when both names lead to the same file, or would once the missing one is created.
 bool isSameFile(const std::string& first, const std::string& second);
-
-// Writes bytes to path atomically; throws CRenderError (kExitFile) with a message naming what.
-void writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
 
 } // namespace merlow::render

@@ -82,12 +82,13 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
                                "' is not a VST 2.4 plug-in: it has no VSTPluginMain or main entry point");
     }
 
+    // From here on the library stays loaded until the process ends, as in most DAWs: once its entry point
+    // has run, threads or exit handlers of the plug-in may still need its code after effClose.
     instanceBeingCreated = this;
     effect = reinterpret_cast<EntryPoint>(entry)(&CPluginInstance::hostCallback);
     instanceBeingCreated = nullptr;
     if (effect == nullptr)
     {
-        ::dlclose(library);
         throw CRenderError(kExitPlugin,
                            "'" + path + "' did not create a plug-in: its entry point returned none");
     }
@@ -96,7 +97,6 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
         // Not an AEffect: nothing in it can be called, not even effClose.
         const VstInt32 magic = effect->magic;
         effect = nullptr;
-        ::dlclose(library);
         throw CRenderError(kExitPlugin, "'" + path + "' is not a VST 2.4 plug-in: wrong magic number " +
                                             hexWord(magic) + " (expected " + hexWord(kEffectMagic) + ")");
     }
@@ -107,7 +107,6 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
         if (effect->dispatcher != nullptr)
             dispatch(effClose);
         effect = nullptr;
-        ::dlclose(library);
         throw CRenderError(kExitPlugin, "'" + path +
                                             "' is not a usable VST 2.4 plug-in: it lacks "
                                             "replacing processing or parameter access");
@@ -124,8 +123,6 @@ CPluginInstance::~CPluginInstance()
         dispatch(effClose);
         effect = nullptr;
     }
-    if (library != nullptr)
-        ::dlclose(library);
 }
 
 VstIntPtr VSTCALL CPluginInstance::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,

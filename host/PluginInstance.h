@@ -18,7 +18,7 @@ class CPluginInstance
     // connectedChannels is the number of input and output pins the host reports as connected.
     // Throws CRenderError (kExitPlugin) when the library cannot be loaded or is not a VST 2.4 plug-in.
     CPluginInstance(const std::string& libraryPath, int connectedChannels);
-    // Suspends and closes the plug-in as far as it got, then unloads the library.
+    // Suspends and closes the plug-in as far as it got; the library stays loaded.
     ~CPluginInstance();
     CPluginInstance(const CPluginInstance&) = delete;
     CPluginInstance& operator=(const CPluginInstance&) = delete;
@@ -65,7 +65,7 @@ class CPluginInstance
     std::string readText(VstInt32 opcode, VstInt32 index);
 
     std::string path;
-    void* library = nullptr;
+    void* library = nullptr; // never unloaded once the entry point has run
     AEffect* effect = nullptr;
     int connectedChannels;
     float sampleRate = 44100.0f;

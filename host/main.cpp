@@ -94,6 +94,20 @@ void checkDistinctOutputs(const RenderOptions& options)
     }
 }
 
+std::string describePlugin(CPluginInstance& plugin, const std::string& library)
+{
+    std::string text = plugin.effectName();
+    if (text.empty())
+        text = std::filesystem::path(library).filename().string();
+    const std::string vendor = plugin.vendorName();
+    return vendor.empty() ? text : text + " (" + vendor + ")";
+}
+
+LevelFigures figuresOf(const CLevelAnalysis& levels)
+{
+    return {levels.samplePeakDb(), levels.truePeakDb(), levels.loudnessLufs()};
+}
+
 int listOnly(const RenderOptions& options, const std::string& library)
 {
     CPluginInstance plugin(library, 2);
@@ -180,12 +194,7 @@ int render(const RenderOptions& options, const std::string& library)
 
     if (!options.quiet)
     {
-        report.plugin = plugin.effectName();
-        const std::string vendor = plugin.vendorName();
-        if (report.plugin.empty())
-            report.plugin = std::filesystem::path(library).filename().string();
-        if (!vendor.empty())
-            report.plugin += " (" + vendor + ")";
+        report.plugin = describePlugin(plugin, library);
         report.input = options.input;
         report.inputFormat = reader.describe();
         report.output = options.output;
@@ -193,10 +202,8 @@ int render(const RenderOptions& options, const std::string& library)
         report.channels = channels;
         report.sampleRate = reader.sampleRate();
         report.keepLatency = options.keepLatency;
-        report.inputLevels = {inputLevels.samplePeakDb(), inputLevels.truePeakDb(),
-                              inputLevels.loudnessLufs()};
-        report.outputLevels = {outputLevels.samplePeakDb(), outputLevels.truePeakDb(),
-                               outputLevels.loudnessLufs()};
+        report.inputLevels = figuresOf(inputLevels);
+        report.outputLevels = figuresOf(outputLevels);
         report.stats = stats;
         std::cout << formatReport(report) << std::flush;
     }

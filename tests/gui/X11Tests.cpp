@@ -1,1 +1,197 @@
-// placeholder
+// The X11 backend against a real X server (CI runs it under xvfb-run): the editor as a child of a parent
+// window, synthetic input, a screenshot of the parent, clean closing and reopening. Skips without DISPLAY.
+#include "GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#if defined(MERLOW_GUI_X11)
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace
+{
+
+constexpr CColor kBackground{12, 34, 56, 255};
+
+class CClickProbe : public CView
+{
+public:
+    using CView::CView;
+    void mouse(CDrawContext*, CPoint& where, long buttons) override
+    {
+        ++clicks;
+        lastWhere = where;
+        lastButtons = buttons;
+    }
+    bool onWheel(CDrawContext*, const CPoint&, float distance) override
+    {
+        wheel += distance;
+        return true;
+    }
+    int clicks = 0;
+    float wheel = 0.f;
+    CPoint lastWhere;
+    long lastButtons = 0;
+};
+
+class X11Editor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY (run the suite under xvfb-run)";
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            GTEST_SKIP() << "cannot open the X display";
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0,
+                                     WhitePixel(display, DefaultScreen(display)));
+        XMapWindow(display, parent);
+        XSync(display, False);
+    }
+    void TearDown() override
+    {
+        if (!display)
+            return;
+        if (parent)
+            XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+    }
+    void* parentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
+    std::vector<Window> children()
+    {
+        XSync(display, False);
+        Window root = 0, up = 0, *list = nullptr;
+        unsigned int n = 0;
+        std::vector<Window> result;
+        if (XQueryTree(display, parent, &root, &up, &list, &n))
+        {
+            result.assign(list, list + n);
+            if (list)
+                XFree(list);
+        }
+        return result;
+    }
+    // Idles the editor until the condition holds, waiting on the connection between calls (bounded).
+    template <class F> bool idleUntil(CRecordingEditor& editor, F condition)
+    {
+        for (int i = 0; i < 100 && !condition(); ++i)
+        {
+            editor.getFrame()->getPlatformWindow()->waitForInput(50);
+            editor.idle();
+        }
+        return condition();
+    }
+    void sendButton(Window target, int type, unsigned int button, int x, int y)
+    {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = display;
+        e.xbutton.window = target;
+        e.xbutton.root = DefaultRootWindow(display);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.button = button;
+        e.xbutton.same_screen = True;
+        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        XSync(display, False);
+    }
+
+    Display* display = nullptr;
+    Window parent = 0;
+};
+
+TEST_F(X11Editor, OpensMappedAsAChildTakesClicksAndShowsTheBackground)
+{
+    CRecordingEditor editor;
+    ASSERT_TRUE(editor.open(parentHandle()));
+    ASSERT_FALSE(editor.getFrame()->isHeadless());
+    CBitmap* back = makeBitmap(511, 337, kBackground);
+    editor.getFrame()->setBackground(back);
+    back->forget();
+    auto* probe = new CClickProbe(CRect(100, 100, 200, 200));
+    editor.getFrame()->addView(probe);
+
+    const std::vector<Window> kids = children();
+    ASSERT_EQ(kids.size(), 1u);
+    XWindowAttributes attributes;
+    ASSERT_TRUE(XGetWindowAttributes(display, kids[0], &attributes));
+    EXPECT_EQ(attributes.width, 511);
+    EXPECT_EQ(attributes.height, 337);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+
+    sendButton(kids[0], ButtonPress, Button1, 150, 120);
+    sendButton(kids[0], ButtonRelease, Button1, 150, 120);
+    ASSERT_TRUE(idleUntil(editor, [&] { return probe->clicks == 1; }));
+    EXPECT_EQ(probe->lastWhere, CPoint(150, 120));
+    EXPECT_TRUE(probe->lastButtons & kLButton);
+    sendButton(kids[0], ButtonPress, Button4, 150, 120); // wheel up
+    ASSERT_TRUE(idleUntil(editor, [&] { return probe->wheel == 1.f; }));
+
+    // Screenshot of the parent: the editor's background inside, the parent's white outside.
+    editor.idle();
+    editor.getFrame()->getPlatformWindow()->sync();
+    XImage* shot = XGetImage(display, parent, 0, 0, 600, 400, AllPlanes, ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    const unsigned long inside = XGetPixel(shot, 300, 200);
+    const unsigned long corner = XGetPixel(shot, 510, 336);
+    const unsigned long outside = XGetPixel(shot, 550, 380);
+    XDestroyImage(shot);
+    const unsigned long expected = (kBackground.red << 16) | (kBackground.green << 8) | kBackground.blue;
+    EXPECT_EQ(inside & 0xFFFFFF, expected);
+    EXPECT_EQ(corner & 0xFFFFFF, expected);
+    EXPECT_EQ(outside & 0xFFFFFF, 0xFFFFFFu);
+
+    editor.close();
+    EXPECT_TRUE(children().empty());
+}
+
+TEST_F(X11Editor, OpensAndClosesAHundredTimesWithoutLeaking)
+{
+    CRecordingEditor editor;
+    auto cycle = [&] {
+        ASSERT_TRUE(editor.open(parentHandle()));
+        editor.getFrame()->addView(new CClickProbe(CRect(0, 0, 10, 10)));
+        editor.idle();
+        editor.close();
+    };
+    for (int i = 0; i < 5; ++i)
+        cycle();
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 100; ++i)
+        cycle();
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_TRUE(children().empty());
+    // Allow allocator noise, not a frame buffer (690 kB) or a connection per cycle.
+    EXPECT_LT(after, before + 64 * 1024);
+}
+
+TEST_F(X11Editor, SurvivesTheHostDestroyingItsWindowFirstAndABadParent)
+{
+    CRecordingEditor editor;
+    ASSERT_TRUE(editor.open(parentHandle()));
+    editor.idle();
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    parent = 0;
+    editor.idle();
+    editor.close(); // the X errors of a vanished window must not end the process
+
+    // A parent id that names no window: open reports failure, the frame still works in memory.
+    CRecordingEditor other;
+    EXPECT_FALSE(other.open(reinterpret_cast<void*>(uintptr_t(0x7ffffff0))));
+    ASSERT_NE(other.getFrame(), nullptr);
+    EXPECT_TRUE(other.getFrame()->isHeadless());
+    other.close();
+}
+
+} // namespace
+
+#endif

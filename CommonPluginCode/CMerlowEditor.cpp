@@ -1,0 +1,334 @@
+#include "CommonPluginCode/CMerlowEditor.h"
+
+#include "CommonPluginCode/CMerlowAudioEffectX.h"
+#include "CommonPluginCode/CRegistrySettings.h"
+#include "controls/CClipLight.h"
+#include "controls/CStateButton.h"
+#include "controls/CValueDisplay.h"
+#include "gui/CFrame.h"
+#include "platform/Clock.h"
+#include "platform/SpecialFolders.h"
+
+#if __has_include("CommonPluginCode/CPresetBar.h")
+#include "CommonPluginCode/CPresetBar.h"
+#define MERLOW_HAS_PRESET_BAR 1
+#endif
+#if __has_include("CommonPluginCode/COptionsMenu.h")
+#include "CommonPluginCode/COptionsMenu.h"
+#define MERLOW_HAS_OPTIONS_MENU 1
+#endif
+
+namespace
+{
+constexpr CColor kDisplayText{255, 255, 0, 255};
+// After this many intervals without audio the meters are refreshed anyway, so they fall to rest.
+constexpr uint32_t kForcedUpdateIntervals = 32;
+// Below this many blocks a second the meters fall faster per update.
+constexpr float kSlowBlockRate = 20.f;
+} // namespace
+
+CMerlowEditor::CMerlowEditor(CMerlowAudioEffectX* effect, const char* productName)
+    : AEffGUIEditor(effect), plugin(effect), productName(productName), editorThread(std::this_thread::get_id())
+{
+    settings.setPresetPath(platform::defaultPresetsFolder(productName).c_str());
+}
+
+CMerlowEditor::~CMerlowEditor()
+{
+    destroyWindow();
+    if (settingsStore)
+    {
+        settingsStore->save(settings);
+        delete settingsStore;
+        settingsStore = nullptr;
+    }
+}
+
+bool CMerlowEditor::onEditorThread() const
+{
+    return std::this_thread::get_id() == editorThread.load(std::memory_order_relaxed);
+}
+
+bool CMerlowEditor::deferIfOffThread(VstInt32 index)
+{
+    if (onEditorThread())
+        return false;
+    if (index >= 0 && index < 32)
+        deferredParameters.fetch_or(1u << index, std::memory_order_relaxed);
+    return true;
+}
+
+bool CMerlowEditor::open(void* parent)
+{
+    if (frame)
+        close();
+    AEffGUIEditor::open(parent);
+    editorThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // Everything changed so far is shown by the open itself.
+    deferredParameters.store(0, std::memory_order_relaxed);
+    background = stereoBackground;
+    frame = new CFrame(CRect(0, 0, rect.right, rect.bottom), parent, this);
+    frame->setBackground(background);
+    return true;
+}
+
+void CMerlowEditor::finishOpen()
+{
+    windowOpen = true;
+    const int remembered = channelLayout;
+    channelLayout = 2;
+    setChannelLayout(remembered);
+}
+
+void CMerlowEditor::close()
+{
+    if (frame)
+        closePresetBar();
+    destroyWindow();
+    AEffGUIEditor::close();
+}
+
+void CMerlowEditor::destroyWindow()
+{
+    if (frame)
+    {
+        // The stereo-only controls are off the frame in mono; the editor holds them then.
+        for (int group : {kStereoGroup, kStereoLightGroup})
+            for (CControl* control : layout[group])
+                destroyIfDetached(control);
+        frame->forget();
+        frame = nullptr;
+    }
+    for (auto& group : layout)
+        for (CControl*& control : group)
+            control = nullptr;
+    windowOpen = false;
+    optionsMenu = nullptr;
+}
+
+void CMerlowEditor::idle()
+{
+    applyDeferredParameters();
+    AEffGUIEditor::idle();
+    plugin->reportPendingError();
+}
+
+void CMerlowEditor::applyDeferredParameters()
+{
+    uint32_t pending = deferredParameters.exchange(0, std::memory_order_relaxed);
+    if (!windowOpen)
+        return;
+    for (VstInt32 index = 0; pending != 0; ++index, pending >>= 1)
+        if (pending & 1u)
+            setParameter(index, plugin->getParameter(index));
+}
+
+void CMerlowEditor::setParameter(VstInt32 index, float)
+{
+    deferIfOffThread(index);
+}
+
+void CMerlowEditor::setEffectReady(bool state)
+{
+    ready = state;
+#if MERLOW_HAS_OPTIONS_MENU
+    if (windowOpen && optionsMenu)
+        optionsMenu->invalid();
+#endif
+}
+
+void CMerlowEditor::setEffectBypassed(bool state)
+{
+    bypassed = state;
+#if MERLOW_HAS_OPTIONS_MENU
+    if (windowOpen && optionsMenu)
+        optionsMenu->invalid();
+#endif
+}
+
+void CMerlowEditor::setEffectSuspended(bool state)
+{
+    suspended = state;
+#if MERLOW_HAS_OPTIONS_MENU
+    if (windowOpen && optionsMenu)
+        optionsMenu->invalid();
+#endif
+}
+
+void CMerlowEditor::setLayoutSlot(int group, int slot, CControl* control, const CRect& mono, const CRect& stereo)
+{
+    layout[group][slot] = control;
+    monoRects[group][slot] = mono;
+    stereoRects[group][slot] = stereo;
+}
+
+void CMerlowEditor::detachControl(CControl* control)
+{
+    if (frame && control && frame->isChild(control))
+        frame->removeView(control, false);
+}
+
+void CMerlowEditor::attachControl(CControl* control)
+{
+    if (frame && control && !frame->isChild(control))
+        frame->addView(control);
+}
+
+void CMerlowEditor::destroyIfDetached(CControl* control)
+{
+    if (frame && control && !frame->isChild(control))
+        control->forget();
+}
+
+void CMerlowEditor::setChannelLayout(int channels)
+{
+    if (channels != 1 && channels != 2)
+        channels = 2;
+    if (channels == channelLayout)
+        return;
+    channelLayout = channels;
+    if (!windowOpen || !frame)
+        return;
+
+    const bool stereo = channels == 2;
+    if (stereoBackground && monoBackground)
+        background = stereo ? stereoBackground : monoBackground;
+    for (int slot = 0; slot < kLayoutSlots; ++slot)
+    {
+        for (int group : {kMovedGroup, kMovedLightGroup})
+            if (CControl* control = layout[group][slot])
+            {
+                const CRect& r = stereo ? stereoRects[group][slot] : monoRects[group][slot];
+                control->setViewSize(r);
+                control->setMouseableArea(r);
+                control->setBackground(background);
+                control->invalid();
+            }
+        for (int group : {kStereoGroup, kStereoLightGroup})
+            if (CControl* control = layout[group][slot])
+            {
+                if (stereo)
+                    attachControl(control);
+                else
+                    detachControl(control);
+            }
+    }
+    layoutChanged(channels);
+    frame->setBackground(background);
+    frame->invalid();
+}
+
+void CMerlowEditor::valueChanged(CDrawContext*, CControl* control)
+{
+    if (!frame || !control)
+        return;
+    const long tag = control->getTag();
+#if MERLOW_HAS_PRESET_BAR
+    if (presetBar && presetBar->valueChanged(control, tag))
+        return;
+#endif
+    const auto clearLight = [](CControl* light)
+    {
+        if (auto* clip = dynamic_cast<CClipLight*>(light))
+            clip->setLit(false);
+    };
+    switch (tag)
+    {
+    case kOptionsMenuTag:
+        optionsMenuChanged(control);
+        break;
+    case kLeftClipLightTag:
+        if (channelLayout == 2)
+            clearLight(layout[kStereoLightGroup][0]);
+        break;
+    case kRightClipLightTag:
+        clearLight(layout[kMovedLightGroup][0]);
+        break;
+    default:
+        // The faders' and value displays' own value: a display turns its typed text into one here.
+        if (tag >= 0 && tag <= 5)
+            control->bounceValue();
+        plugin->setParameterAutomated(VstInt32(tag), control->getValue());
+        break;
+    }
+#if MERLOW_HAS_PRESET_BAR
+    if (presetBar)
+        presetBar->markModified();
+#endif
+}
+
+void CMerlowEditor::showProgramInPresetBar(const char* programName, bool clearModifiedMark)
+{
+#if MERLOW_HAS_PRESET_BAR
+    if (!presetBar)
+        return;
+    presetBar->showPresetName(programName);
+    if (clearModifiedMark)
+        presetBar->clearModifiedMark();
+#else
+    (void)programName;
+    (void)clearModifiedMark;
+#endif
+}
+
+bool CMerlowEditor::isMeterUpdateDue()
+{
+    const uint32_t now = platform::tickCountMs();
+    const uint32_t elapsed = now - lastMeterUpdate;
+    if (elapsed > kForcedUpdateIntervals * kMeterUpdateIntervalMs)
+        forcedUpdate = true;
+    if (plugin->hasProcessedSinceQuery())
+        forcedUpdate = false;
+    else if (!forcedUpdate)
+        return false;
+    if (elapsed < kMeterUpdateIntervalMs)
+        return false;
+    lastMeterUpdate = now;
+    return true;
+}
+
+float CMerlowEditor::meterDecayFactor() const
+{
+    const VstInt32 blockSize = plugin->getBlockSize();
+    if (blockSize <= 0)
+        return 1.f;
+    const float blocksPerSecond = plugin->getSampleRate() / float(blockSize);
+    return blocksPerSecond > 0.f && blocksPerSecond < kSlowBlockRate ? 25.f / blocksPerSecond : 1.f;
+}
+
+CStateButton* CMerlowEditor::makeOnOffButton(CFrame* target, const CRect& size, long index, CBitmap* bitmap)
+{
+    CStateButton* button = CStateButton::makeOnOff(size, this, index, bitmap);
+    button->setValue(plugin->getParameter(VstInt32(index)));
+    button->setDefaultValue(plugin->getParameterTable()[index].defaultValue);
+    target->addView(button);
+    return button;
+}
+
+CValueDisplay* CMerlowEditor::makeValueDisplay(CFrame* target, const CRect& size, long index)
+{
+    const CParameterDescriptor& row = plugin->getParameterTable()[index];
+    auto* display = new CValueDisplay(size, this, index);
+    display->setStyle(0);
+    display->setFont(kNormalFontSmaller);
+    display->setFontColor(kDisplayText);
+    display->setBackColor(kBlackCColor);
+    display->setHoriAlign(kCenterText);
+    display->setRange(row.minimum, row.maximum, row.unit, row.curve);
+    target->addView(display);
+    return display;
+}
+
+bool CMerlowEditor::renderEditorPng(const char* path)
+{
+    if (!path)
+        return false;
+    const bool openedHere = !windowOpen;
+    if (openedHere && !open(nullptr))
+        return false;
+    idle();
+    const bool written = renderToPng(path);
+    if (openedHere)
+        close();
+    return written;
+}

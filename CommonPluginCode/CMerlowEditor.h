@@ -1,0 +1,153 @@
+// The family's common editor: window handling, the options menu and the preset bar, the per-user settings,
+// the mono/stereo layout switch, the timing of meter updates and the helpers that create parameter controls.
+// A plug-in's editor derives from it, builds its controls in open and moves them in setParameter.
+//
+// Threads: everything runs on the host's user-interface thread except setParameter, which may arrive on any
+// thread. Off that thread it only records which parameter changed; the next idle call applies it, so no
+// control, frame or meter read is touched concurrently with drawing and mouse handling.
+#pragma once
+
+#include "CommonPluginCode/CMerlowEditorHooks.h"
+#include "CommonPluginCode/CMerlowSettings.h"
+#include "gui/AEffGUIEditor.h"
+#include "gui/CControl.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class CBitmap;
+class CMerlowAudioEffectX;
+class COptionsMenu;
+class CPresetBar;
+class CRegistrySettings;
+class CStateButton;
+class CValueDisplay;
+
+class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMerlowEditorHooks
+{
+public:
+    static constexpr int kLayoutGroups = 4;
+    static constexpr int kLayoutSlots = 8;
+    // Layout groups: moved between layouts (group 1, index 0), shown only in stereo (2), moved (3), shown
+    // only in stereo (4).
+    enum LayoutGroup
+    {
+        kMovedGroup = 0,
+        kStereoGroup = 1,
+        kMovedLightGroup = 2,
+        kStereoLightGroup = 3
+    };
+    static constexpr uint32_t kMeterUpdateIntervalMs = 40;
+    // Tags of the input clip lights, and of the options menu.
+    static constexpr long kLeftClipLightTag = 23;
+    static constexpr long kRightClipLightTag = 24;
+    static constexpr long kOptionsMenuTag = 15;
+
+    // effect: the plug-in object, which owns the editor. productName must outlive the editor.
+    CMerlowEditor(CMerlowAudioEffectX* effect, const char* productName);
+    ~CMerlowEditor() override;
+
+    // Steps common to every family editor: stores the window, creates the frame on the stereo background.
+    // A derived open calls it first and finishOpen last. Returns false if the frame cannot be made.
+    bool open(void* parent) override;
+    // Hands the preset bar's state to the plug-in and destroys the bar, the frame and every control.
+    void close() override;
+    // Kit idle (redraws), parameters changed off the user-interface thread, the plug-in's pending error.
+    void idle() override;
+    bool isWindowOpen() const { return windowOpen; }
+
+    // CMerlowEditorHooks.
+    void setEffectReady(bool state) override;
+    void setEffectBypassed(bool state) override;
+    void setEffectSuspended(bool state) override;
+    void setChannelLayout(int channels) override;
+    void setReconControlsHidden(bool /*hidden*/) override {}
+    void setParameter(VstInt32 index, float value) override;
+    void showProgramInPresetBar(const char* programName, bool clearModifiedMark) override;
+    // Opens headless if the window is closed, idles once so meters and controls show the current state,
+    // writes the picture and closes again if it opened for this.
+    bool renderEditorPng(const char* path) override;
+
+    // CControlListener: every control of the window reports here.
+    void valueChanged(CDrawContext* context, CControl* control) override;
+
+    // Family operations.
+    virtual void layoutChanged(int /*channels*/) {}
+    virtual void createOptionsMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* aboutBitmap,
+                                   const char* version, int aboutPlacement);
+    virtual void optionsMenuChanged(CControl* control);
+    virtual void createPresetBar(CBitmap* faceBitmap, CBitmap* minusBitmap, CBitmap* plusBitmap,
+                                 CBitmap* narrowFaceBitmap);
+    virtual void closePresetBar();
+    // After the clip-light hold option changed.
+    virtual void applyHoldSetting() {}
+    virtual CStateButton* makeOnOffButton(CFrame* frame, const CRect& size, long index, CBitmap* bitmap);
+    virtual CValueDisplay* makeValueDisplay(CFrame* frame, const CRect& size, long index);
+    // Creates the settings store and reads the settings.
+    virtual void createSettings() {}
+
+    // True at most every 40 ms, and only after new audio, except that after 1.28 s without audio the meters
+    // are refreshed (and fall) every 40 ms. Reads platform::tickCountMs.
+    bool isMeterUpdateDue();
+    // The meters' decay factor: 25 / (blocks per second) below 20 blocks a second, else 1.
+    float meterDecayFactor() const;
+
+    int getChannelLayout() const { return channelLayout; }
+    CBitmap* getBackground() const { return background; }
+    CMerlowSettings& getSettings() { return settings; }
+    const char* getProductName() const { return productName; }
+    bool isReady() const { return ready; }
+    bool isBypassed() const { return bypassed; }
+    bool isSuspended() const { return suspended; }
+    COptionsMenu* getOptionsMenu() const { return optionsMenu; }
+    CPresetBar* getPresetBar() const { return presetBar; }
+    CMerlowAudioEffectX* getPlugin() const { return plugin; }
+
+protected:
+    // Whether the caller runs on the user-interface thread (the one that constructed or last opened the
+    // editor). setParameter defers its work when it does not.
+    bool onEditorThread() const;
+    // Off the user-interface thread: records the parameter for the next idle and returns true.
+    bool deferIfOffThread(VstInt32 index);
+    // Marks the window open and applies the channel layout recorded while it was closed.
+    void finishOpen();
+    // Puts a control into a layout slot; for groups 1 and 3 also its mono and stereo rectangles.
+    void setLayoutSlot(int group, int slot, CControl* control, const CRect& mono = CRect(),
+                       const CRect& stereo = CRect());
+    CControl* layoutSlot(int group, int slot) const { return layout[group][slot]; }
+    // Takes a control off the frame without destroying it (the editor then owns it), or puts it back.
+    void detachControl(CControl* control);
+    void attachControl(CControl* control);
+    // Destroys a control that is off the frame; one on the frame is left to the frame.
+    void destroyIfDetached(CControl* control);
+
+    CMerlowAudioEffectX* plugin;
+    COptionsMenu* optionsMenu = nullptr;
+    CPresetBar* presetBar = nullptr;
+    CMerlowSettings settings;
+    CRegistrySettings* settingsStore = nullptr;
+    CBitmap* stereoBackground = nullptr;
+    CBitmap* monoBackground = nullptr;
+    CBitmap* background = nullptr;
+    bool ready = true, bypassed = false, suspended = false;
+    const char* productName;
+    int channelLayout = 2;
+    bool windowOpen = false;
+    bool forcedUpdate = false;
+    uint32_t lastMeterUpdate = 0;
+
+    // Destroys the frame and the controls off it without a word to the plug-in object (which may already be
+    // gone when the editor is destroyed with an open window).
+    void destroyWindow();
+
+private:
+    void applyDeferredParameters();
+
+    CControl* layout[kLayoutGroups][kLayoutSlots] = {};
+    CRect monoRects[kLayoutGroups][kLayoutSlots];
+    CRect stereoRects[kLayoutGroups][kLayoutSlots];
+    std::atomic<std::thread::id> editorThread;
+    // One bit per parameter changed off the user-interface thread, taken by the next idle.
+    std::atomic<uint32_t> deferredParameters{0};
+};

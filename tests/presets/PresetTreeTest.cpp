@@ -1,0 +1,167 @@
+// Scanning a presets folder into a tree: what is listed, what is left out, and the bounds that keep a wrong
+// folder choice from stalling the editor.
+#include "CommonPluginCode/CPresetFolder.h"
+#include "CommonPluginCode/CPresetList.h"
+#include "PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::set<std::string> entryNames(const CPresetList& node)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < node.getEntryCount(); ++i)
+        names.insert(node.getEntryName(i));
+    return names;
+}
+
+int indexOf(const CPresetList& node, const std::string& name)
+{
+    for (int i = 0; i < node.getEntryCount(); ++i)
+        if (name == node.getEntryName(i))
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST(PresetTree, ListsNamesBeforeTheExtensionAndOnlyFoldersThatLeadToPresets)
+{
+    CTempTree tree;
+    tree.file("Warm.vpt.bak");
+    tree.file("Loud.VPT");
+    tree.file("notes.txt");
+    tree.folder("Empty");
+    tree.folder("Hollow/AlsoEmpty");
+    tree.file("Drums/Kick.vpt");
+    tree.file("Deep/Er/Bass.vpt");
+
+    auto root = CPresetList::scan(tree.root());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(entryNames(*root), (std::set<std::string>{"Warm", "Drums", "Deep"}));
+    EXPECT_EQ(root->getFileCount(), 1);
+    EXPECT_EQ(root->getDepth(), 0);
+
+    const CPresetList* drums = root->getSubfolder(indexOf(*root, "Drums"));
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(drums->getEntryCount(), 1);
+    EXPECT_STREQ(drums->getEntryName(0), "Kick");
+    EXPECT_TRUE(drums->isFile(0));
+    EXPECT_EQ(drums->getParent(), root.get());
+    EXPECT_EQ(drums->getDepth(), 1);
+
+    const CPresetList* deep = root->getSubfolder(indexOf(*root, "Deep"));
+    ASSERT_NE(deep, nullptr);
+    ASSERT_NE(deep->getSubfolder(0), nullptr);
+    EXPECT_EQ(deep->getSubfolder(0)->getDepth(), 2);
+}
+
+TEST(PresetTree, FolderWithoutPresetsOrMissingGivesNoTree)
+{
+    CTempTree tree;
+    tree.file("readme.txt");
+    tree.folder("Sub/Sub");
+    EXPECT_EQ(CPresetList::scan(tree.root()), nullptr);
+    EXPECT_EQ(CPresetList::scan(tree.path("missing")), nullptr);
+    EXPECT_EQ(CPresetList::scan(""), nullptr);
+}
+
+TEST(PresetTree, KeepsTheFirst128EntriesOfAFolderAndCutsLongNames)
+{
+    CTempTree tree;
+    for (int i = 0; i < 140; ++i)
+        tree.file("p" + std::to_string(i) + ".vpt");
+    const std::string longName(200, 'n');
+    tree.file("Long/" + longName + ".vpt");
+
+    auto root = CPresetList::scan(tree.root());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getEntryCount(), CPresetList::kMaxEntries);
+
+    auto longTree = CPresetList::scan(tree.path("Long"));
+    ASSERT_NE(longTree, nullptr);
+    EXPECT_EQ(std::string(longTree->getEntryName(0)), longName.substr(0, CPresetList::kMaxNameLength));
+}
+
+TEST(PresetTree, LinksBackUpTheTreeAreNotFollowed)
+{
+    CTempTree tree;
+    tree.file("A/One.vpt");
+    fs::create_directory_symlink(tree.root(), tree.path("A/Loop"));
+    fs::create_directory_symlink(tree.path("A"), tree.path("A/Self"));
+    // A link to a folder elsewhere is an ordinary folder.
+    CTempTree other;
+    other.file("Two.vpt");
+    fs::create_directory_symlink(other.root(), tree.path("Elsewhere"));
+
+    auto root = CPresetList::scan(tree.root());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(entryNames(*root), (std::set<std::string>{"A", "Elsewhere"}));
+    const CPresetList* a = root->getSubfolder(indexOf(*root, "A"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(entryNames(*a), (std::set<std::string>{"One"}));
+}
+
+TEST(PresetTree, DescentStopsAtTheDepthLimit)
+{
+    CTempTree tree;
+    std::string reachable, tooDeep;
+    for (int level = 0; level < CPresetList::kMaxDepth; ++level)
+        reachable += "d/";
+    tooDeep = reachable + "d/";
+    tree.file(reachable + "Last.vpt");
+    tree.file(tooDeep + "Lost.vpt");
+
+    auto root = CPresetList::scan(tree.root());
+    ASSERT_NE(root, nullptr);
+    const std::vector<std::string> files = filesInOrder(*root, tree.root());
+    EXPECT_EQ(files, std::vector<std::string>{tree.root() + "/" + reachable + "Last.vpt"});
+}
+
+TEST(PresetTree, AHugeTreeIsListedOnlyUpToTheFolderBudget)
+{
+    CTempTree tree;
+    const int folders = 60, subfolders = 40; // 2460 folders, one preset in each leaf
+    for (int i = 0; i < folders; ++i)
+        for (int j = 0; j < subfolders; ++j)
+            tree.file("f" + std::to_string(i) + "/g" + std::to_string(j) + "/p.vpt");
+
+    auto root = CPresetList::scan(tree.root());
+    ASSERT_NE(root, nullptr);
+    const size_t listed = filesInOrder(*root, tree.root()).size();
+    EXPECT_GT(listed, 1000u);
+    EXPECT_LT(listed, size_t(folders * subfolders));
+}
+
+TEST(PresetFolder, FirstUseCreatesTheFolderWithTheFactoryPresetsAndLeavesAnExistingOneAlone)
+{
+    CTempTree factory;
+    factory.file("Transparent.vpt");
+    factory.file("Loud.vpt");
+    factory.file("README");
+    CTempTree home;
+    const std::string folder = home.path("Presets/Native/Merlow Limiter");
+
+    EXPECT_TRUE(CPresetFolder::prepare(folder, factory.root()));
+    auto root = CPresetList::scan(folder);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(entryNames(*root), (std::set<std::string>{"Transparent", "Loud"}));
+    EXPECT_FALSE(fs::exists(folder + "/README"));
+
+    // The user removed a factory preset: it stays removed.
+    fs::remove(folder + "/Loud.vpt");
+    EXPECT_TRUE(CPresetFolder::prepare(folder, factory.root()));
+    EXPECT_FALSE(fs::exists(folder + "/Loud.vpt"));
+
+    // A plain file where the folder should be is no folder.
+    home.file("Blocked");
+    EXPECT_FALSE(CPresetFolder::prepare(home.path("Blocked"), factory.root()));
+    EXPECT_FALSE(CPresetFolder::prepare("", factory.root()));
+}
