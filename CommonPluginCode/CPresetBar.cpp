@@ -1,6 +1,7 @@
 #include "CommonPluginCode/CPresetBar.h"
 
 #include "CommonPluginCode/CPresetBarButtons.h"
+#include "CommonPluginCode/CPresetBarLink.h"
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
 #include "gui/CParamDisplay.h"
@@ -30,10 +31,11 @@ void release(CFrame* frame, CView* view)
 }
 } // namespace
 
-CPresetBar::CPresetBar(CFrame* frame, CControlListener* listener, CPresetBarLink& link, CMerlowSettings& settings,
+CPresetBar::CPresetBar(CFrame* frame, CControlListener* listener, std::unique_ptr<CPresetBarLink> link,
+                       CMerlowSettings& settings,
                        const char* folder, CBitmap* faceBitmap, CBitmap* minusBitmap, CBitmap* plusBitmap,
                        CBitmap* narrowFaceBitmap, CCoord backgroundWidth)
-    : CPresetLibrary(link, settings, folder), frame(frame)
+    : CPresetLibrary(*link, settings, folder), ownedLink(std::move(link)), frame(frame)
 {
     const CRect none;
     compareButton = new CCompareButton(none, listener, kCompareTag, narrowFaceBitmap, "A/B");

@@ -8,6 +8,8 @@
 #include "CommonPluginCode/CPresetLibrary.h"
 #include "gui/GuiTypes.h"
 
+#include <memory>
+
 class CBitmap;
 class CControl;
 class CControlListener;
@@ -37,8 +39,8 @@ class CPresetBar : public CPresetLibrary
 
     // Builds the controls for a background of backgroundWidth pixels and adds all but Delete to the frame.
     // The bitmaps are the editor's; the controls keep their own references. folder is the presets folder,
-    // created (with the factory presets) when it does not exist yet.
-    CPresetBar(CFrame* frame, CControlListener* listener, CPresetBarLink& link, CMerlowSettings& settings,
+    // The bar owns the link.
+    CPresetBar(CFrame* frame, CControlListener* listener, std::unique_ptr<CPresetBarLink> link, CMerlowSettings& settings,
                const char* folder, CBitmap* faceBitmap, CBitmap* minusBitmap, CBitmap* plusBitmap,
                CBitmap* narrowFaceBitmap, CCoord backgroundWidth);
     ~CPresetBar() override;
@@ -55,6 +57,7 @@ class CPresetBar : public CPresetLibrary
     void updateDeleteButton();
     void layout(CCoord backgroundWidth, CCoord faceWidth);
 
+    std::unique_ptr<CPresetBarLink> ownedLink;
     CFrame* frame;
     CCompareButton* compareButton = nullptr;
     CPresetMenuButton* loadButton = nullptr;

@@ -29,7 +29,9 @@ public:
         kDirectorySelect
     };
 
+    // The editor the dialogs belong to (a host file selector may be asked through it in future builds).
     explicit CFileSelector(AEffGUIEditor* editor = nullptr) : editor(editor) {}
+    AEffGUIEditor* getEditor() const { return editor; }
 
     // Shows the dialog; true with the chosen full path in returnPath, false (returnPath unchanged) when the
     // user cancelled or no dialog could be shown. File dialogs use the first type given (none: all files).

@@ -118,7 +118,6 @@ private:
     void flushMeterSource(bool recon);
     void forgetControls();
 
-    CMerlowLimiter* limiter;
     CBitmap* bitmaps[kBitmapCount] = {};
     CFader* faders[kFaderCount] = {};
     CValueDisplay* displays[kFaderCount] = {};

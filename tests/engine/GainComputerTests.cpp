@@ -172,10 +172,11 @@ TEST(LogUnits, AgreeWithThePlainFormulas)
 {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> exponent(-28.0, 4.0);
-    std::uniform_real_distribution<double> gain(-0.2, 0.0);
-    for (int i = 0; i < 200000; ++i)
+    std::uniform_real_distribution<double> gain(-1.0, 0.1);
+    std::uniform_real_distribution<double> nearOne(-1e-3, 1e-3);
+    for (int i = 0; i < 400000; ++i)
     {
-        const double x = std::pow(10.0, exponent(random));
+        const double x = i % 4 == 0 ? 1.0 + nearOne(random) : std::pow(10.0, exponent(random));
         const double plain = std::log10(x) * 0.10381025297867275;
         ASSERT_NEAR(LogUnits::levelOf(x), plain, 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(plain) + 1e-17)
             << x;

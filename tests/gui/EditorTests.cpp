@@ -65,3 +65,74 @@ TEST(Editor, HeadlessOpenRendersThePngOfTheWholeWindow)
 }
 
 } // namespace
+
+#include "gui/CFileSelector.h"
+#include "platform/FileDialogs.h"
+
+namespace
+{
+
+// Answers dialogs from a script and records what was asked.
+struct CScriptedDialogs : platform::IFileDialogBackend
+{
+    bool chooseSaveFile(const char* title, const char* folder, const platform::FileType& type,
+                        std::string& result) override
+    {
+        asked = std::string("save|") + title + "|" + folder + "|" + type.name + "|" + type.extension + "|" +
+                type.mimeType + "|" + type.mimeType2;
+        return answer(result);
+    }
+    bool chooseOpenFile(const char* title, const char* folder, const platform::FileType& type,
+                        std::string& result) override
+    {
+        asked = std::string("open|") + title + "|" + folder + "|" + type.extension;
+        return answer(result);
+    }
+    bool chooseFolder(const char* title, const char* folder, std::string& result) override
+    {
+        asked = std::string("folder|") + title + "|" + folder;
+        return answer(result);
+    }
+    bool answer(std::string& result)
+    {
+        if (reply.empty())
+            return false;
+        result = reply;
+        return true;
+    }
+    std::string asked;
+    std::string reply;
+};
+
+TEST(FileSelector, PassesTheRequestOnAndReturnsTheAnswer)
+{
+    CScriptedDialogs dialogs;
+    platform::IFileDialogBackend* previous = platform::setFileDialogBackend(&dialogs);
+    CFileSelector selector;
+    const std::vector<CFileExtension> types{{"Vela Preset File", "WAVE", "vpt", "vpt", "audio/vpt", "audio/vela-preset"}};
+
+    std::string path = "unchanged";
+    EXPECT_FALSE(selector.run(CFileSelector::kFileSave, "Save Preset...", "/presets", types, path)); // cancelled
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(dialogs.asked, "save|Save Preset...|/presets|Vela Preset File|vpt|audio/vpt|audio/vela-preset");
+
+    dialogs.reply = "/presets/Warm.vpt";
+    EXPECT_TRUE(selector.run(CFileSelector::kFileSave, "Save Preset...", "/presets", types, path));
+    EXPECT_EQ(path, "/presets/Warm.vpt");
+    EXPECT_TRUE(selector.run(CFileSelector::kFileLoad, "Open", nullptr, types, path));
+    EXPECT_EQ(dialogs.asked, "open|Open||vpt");
+    dialogs.reply = "/new/folder";
+    EXPECT_TRUE(selector.run(CFileSelector::kDirectorySelect, "Choose new presets folder", "/presets", {}, path));
+    EXPECT_EQ(dialogs.asked, "folder|Choose new presets folder|/presets");
+
+    // A caller's buffer too small for the answer gets nothing.
+    char small[8] = "x";
+    EXPECT_FALSE(selector.run(CFileSelector::kDirectorySelect, "t", "", {}, small, sizeof(small)));
+    EXPECT_STREQ(small, "x");
+    char large[64];
+    EXPECT_TRUE(selector.run(CFileSelector::kDirectorySelect, "t", "", {}, large, sizeof(large)));
+    EXPECT_STREQ(large, "/new/folder");
+    platform::setFileDialogBackend(previous);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -68,11 +69,12 @@ TEST(AbiChannels, MonoBuildFromTheFileName)
         EXPECT_STREQ(p.label, "Mono Out");
         EXPECT_EQ(p.arrangementType, kSpeakerArrMono);
         EXPECT_EQ(host.dispatch(effGetOutputProperties, 1, 0, &p), 0);
-        // Processes one channel.
-        std::vector<std::vector<float>> in(1, std::vector<float>(1000, 0.0f));
-        in[0][0] = 0.5f;
+        // Processes one channel, delayed by the latency (after the new engine's input gain has faded in).
+        std::vector<std::vector<float>> in(1, std::vector<float>(6000, 0.0f));
+        in[0][5000] = 0.5f;
         auto out = host.render(in);
-        EXPECT_NE(out[0][104], 0.0f);
+        EXPECT_GT(out[0][5104], 0.4f); // Safe Mode shapes it a little
+        EXPECT_LT(std::fabs(out[0][5103]), 1e-6f); // nothing before the latency has passed
     }
 }
 

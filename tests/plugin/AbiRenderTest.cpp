@@ -111,28 +111,29 @@ Signal lowpass(const Signal& input, double cutoff)
 // True peak by 8x oversampling with a long windowed-sinc interpolator.
 double truePeak(const Signal& signal, size_t from)
 {
-    const int factor = 8;
-    const int half = 48;
+    constexpr int factor = 8;
+    constexpr int half = 48;
+    static const std::vector<std::vector<double>> phases = [] {
+        std::vector<std::vector<double>> table(factor, std::vector<double>(2 * half));
+        for (int p = 0; p < factor; ++p)
+            for (int k = -half + 1; k <= half; ++k)
+            {
+                double m = k - static_cast<double>(p) / factor;
+                double sinc = m == 0 ? 1.0 : std::sin(kPi * m) / (kPi * m);
+                table[p][k + half - 1] = sinc * (0.5 + 0.5 * std::cos(kPi * m / (half + 1)));
+            }
+        return table;
+    }();
     double peak = 0;
     for (const auto& x : signal)
-    {
         for (size_t i = from + half; i + half < x.size(); ++i)
-        {
-            for (int p = 0; p < factor; ++p)
+            for (const auto& h : phases)
             {
-                double frac = static_cast<double>(p) / factor;
                 double acc = 0;
-                for (int k = -half + 1; k <= half; ++k)
-                {
-                    double m = k - frac;
-                    double sinc = m == 0 ? 1.0 : std::sin(kPi * m) / (kPi * m);
-                    double window = 0.5 + 0.5 * std::cos(kPi * m / (half + 1));
-                    acc += x[i + k] * sinc * window;
-                }
+                for (int k = 0; k < 2 * half; ++k)
+                    acc += x[i + k - half + 1] * h[k];
                 peak = std::max(peak, std::fabs(acc));
             }
-        }
-    }
     return peak;
 }
 
@@ -152,6 +153,9 @@ Signal renderWith(const Signal& input, std::initializer_list<std::pair<int, floa
     host.start(48000, block);
     for (auto [index, value] : parameters)
         host.setParameter(index, value);
+    // As a host restoring a project: the settings are in place before processing starts, so no gain ramps in.
+    host.suspend();
+    host.resume();
     return host.render(input, block);
 }
 } // namespace

@@ -120,6 +120,11 @@ TEST(PluginLifecycle, MetersReadAndClear)
     ASSERT_NE(host.effect(), nullptr);
     host.start();
     std::vector<std::vector<float>> input(2, std::vector<float>(512, 0.0f));
+    // A new engine fades its input gain in from zero over the first milliseconds; let that pass.
+    for (int block = 0; block < 20; ++block)
+        host.render(input);
+    for (int m = 0; m <= 8; ++m)
+        host.readMeter(m);
     // The indicator reads the input after the DC blocker, which takes a few millionths off a lone sample.
     input[0][10] = 1.001f; // a sample at full scale lights the clip indicator
     input[1][10] = 0.9999f; // this one does not
@@ -127,6 +132,8 @@ TEST(PluginLifecycle, MetersReadAndClear)
     EXPECT_EQ(host.readMeter(0), 1.0f);
     EXPECT_EQ(host.readMeter(1), 0.0f);
     EXPECT_NEAR(host.readMeter(2), 0.12589f * 1.001f, 1e-4); // after the internal input gain of Input Gain 0 dB
+    for (int m = 3; m <= 8; ++m)
+        host.readMeter(m);
     for (int m = 0; m <= 8; ++m)
         EXPECT_EQ(host.readMeter(m), 0.0f) << "second read of meter " << m;
 }

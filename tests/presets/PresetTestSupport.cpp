@@ -117,7 +117,7 @@ bool CRecordingLink::savePresetFile(const char* path, char* errorText)
     std::ofstream out;
     if (!failSaves)
         out.open(path);
-    if (!out)
+    if (failSaves || !out)
     {
         std::snprintf(errorText, kErrorTextSize, "%s", "Unable to write to preset file");
         return false;

@@ -77,7 +77,7 @@ TEST(PresetTree, KeepsTheFirst128EntriesOfAFolderAndCutsLongNames)
 {
     CTempTree tree;
     for (int i = 0; i < 140; ++i)
-        tree.file("p" + std::to_string(i) + ".vpt");
+        tree.file(std::to_string(i) + "p.vpt");
     const std::string longName(200, 'n');
     tree.file("Long/" + longName + ".vpt");
 
@@ -131,7 +131,7 @@ TEST(PresetTree, AHugeTreeIsListedOnlyUpToTheFolderBudget)
     const int folders = 60, subfolders = 40; // 2460 folders, one preset in each leaf
     for (int i = 0; i < folders; ++i)
         for (int j = 0; j < subfolders; ++j)
-            tree.file("f" + std::to_string(i) + "/g" + std::to_string(j) + "/p.vpt");
+            tree.file(std::to_string(i) + "f/" + std::to_string(j) + "g/p.vpt");
 
     auto root = CPresetList::scan(tree.root());
     ASSERT_NE(root, nullptr);

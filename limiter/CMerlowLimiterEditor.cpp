@@ -1,0 +1,243 @@
+// Construction, opening and closing of the limiter's editor.
+#include "limiter/CMerlowLimiterEditor.h"
+
+#include "CommonPluginCode/CRegistrySettings.h"
+#include "controls/CClipLight.h"
+#include "controls/CFader.h"
+#include "controls/CLevelMeter.h"
+#include "controls/COutputMeter.h"
+#include "controls/CStateButton.h"
+#include "controls/CValueDisplay.h"
+#include "gui/CBitmap.h"
+#include "gui/CFrame.h"
+#include "limiter/CMerlowLimiter.h"
+#include "limiter/CMerlowLimiterEditorLayout.h"
+#include "limiter/LimiterEditorFactory.h"
+#include "limiter/LimiterParameters.h"
+#include "resources/MerlowResources.h"
+
+#if __has_include("CommonPluginCode/COptionsMenu.h")
+#include "CommonPluginCode/COptionsMenu.h"
+#define MERLOW_HAS_OPTIONS_MENU 1
+#endif
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+using namespace limiterLayout;
+
+const char* const kDitherModeLabels[] = {" 24-Bit ", " None ", " 16-Bit "};
+const char* const kDitherTypeLabels[] = {" TPDF ", "TYPE-1", "TYPE-2", "TYPE-3", "TYPE-4"};
+const char* const kDitherDepthLabels[] = {" NONE ", " 10 % ", " 20 % ", " 30 % ", " 40 % ", " 50 % ",
+                                          " 60 % ", " 70 % ", " 80 % ", " 90 % ", " 100 % "};
+const int kSelectorValueCounts[3] = {3, 5, 11};
+const char* const* const kSelectorLabels[3] = {kDitherModeLabels, kDitherTypeLabels, kDitherDepthLabels};
+
+// The resource numbers in the order of the editor's bitmap slots.
+constexpr int kBitmapIds[] = {207, 160, 161, 130, 131, 201, 200, 202, 203, 2035, 152,
+                              153, 150, 155, 154, 151, 156, 140, 142, 204, 205};
+
+void installResources()
+{
+    static const bool installed = (CBitmap::setResourceProvider(merlowFindResource), true);
+    (void)installed;
+}
+} // namespace
+
+CLimiterEditorParts createLimiterEditor(CMerlowLimiter* effect)
+{
+    auto* editor = new CMerlowLimiterEditor(effect);
+    return {editor, editor};
+}
+
+CMerlowLimiterEditor::CMerlowLimiterEditor(CMerlowLimiter* effect)
+    : CMerlowEditor(effect, "Merlow Limiter")
+{
+    static_assert(sizeof(kBitmapIds) / sizeof(kBitmapIds[0]) == kBitmapCount);
+    installResources();
+    stereoBackground = new CBitmap(kStereoBackgroundId);
+    monoBackground = new CBitmap(kMonoBackgroundId);
+    for (int i = 0; i < kBitmapCount; ++i)
+        bitmaps[i] = new CBitmap(kBitmapIds[i]);
+
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = int16_t(stereoBackground->getHeight());
+    rect.right = int16_t(stereoBackground->getWidth());
+
+    ditherDepthShown = false;
+    reconControlsShown = true;
+    settings.overMode = 1;
+    createSettings();
+    effect->setNoLatencyMode(settings.noLatencyMode != 0);
+}
+
+CMerlowLimiterEditor::~CMerlowLimiterEditor()
+{
+    if (frame)
+    {
+        forgetControls();
+        destroyWindow();
+    }
+    for (CBitmap*& bitmap : bitmaps)
+    {
+        bitmap->forget();
+        bitmap = nullptr;
+    }
+    stereoBackground->forget();
+    monoBackground->forget();
+    stereoBackground = monoBackground = background = nullptr;
+}
+
+void CMerlowLimiterEditor::createSettings()
+{
+    settingsStore = new CRegistrySettings(kRegistryName);
+    settingsStore->load(settings);
+}
+
+CFader* CMerlowLimiterEditor::makeFader(CFrame* target, int slot, long index, CBitmap* knob, CBitmap* shadow,
+                                        CBitmap* windowBack)
+{
+    auto* fader = new CFader(kFaders[slot], this, index, knob, shadow, windowBack);
+    fader->setValue(plugin->getParameter(VstInt32(index)));
+    fader->setDefaultValue(kLimiterParameterTable[index].defaultValue);
+    target->addView(fader);
+    return fader;
+}
+
+CStateButton* CMerlowLimiterEditor::makeSelector(CFrame* target, int slot, long index, CBitmap* face,
+                                                 int valueCount)
+{
+    CStateButton* selector = CStateButton::makeSelector(kSelectors[slot - kDitherMode], this, index, face, valueCount);
+    selector->setValue(plugin->getParameter(VstInt32(index)));
+    selector->setDefaultValue(kLimiterParameterTable[index].defaultValue);
+    target->addView(selector);
+    return selector;
+}
+
+bool CMerlowLimiterEditor::open(void* parent)
+{
+    try
+    {
+        if (!CMerlowEditor::open(parent))
+            return false;
+        buildControls();
+        finishOpen();
+        applyHoldSetting();
+        for (VstInt32 index = 0; index < kLimiterParameterCount; ++index)
+            setParameter(index, plugin->getParameter(index));
+        return true;
+    }
+    catch (...)
+    {
+    }
+    // A window half built is taken down again; the host sees a failed open.
+    forgetControls();
+    destroyWindow();
+    AEffGUIEditor::close();
+    return false;
+}
+
+void CMerlowLimiterEditor::buildControls()
+{
+    bitmaps[kKnob]->setTransparentColor(kMagentaCColor);
+    bitmaps[kKnobShadow]->setNoAlpha(false);
+
+    CBitmap* const buttonBitmaps[kButtonCount] = {bitmaps[kAutoGain], bitmaps[kSafeMode], bitmaps[kMeterMode],
+                                                  bitmaps[kAutoComp], bitmaps[kPeakHold]};
+    for (int i = 0; i < kButtonCount; ++i)
+        buttons[i] = makeOnOffButton(frame, kButtons[i], kAutoGain + i, buttonBitmaps[i]);
+    for (int i = 0; i < kSelectorCount; ++i)
+        selectors[i] = makeSelector(frame, kDitherMode + i, kDitherMode + i, bitmaps[kFace], kSelectorValueCounts[i]);
+
+    // Dither Depth shows only while the type is not TPDF; setParameter puts it back when needed.
+    detachControl(selectors[2]);
+    ditherDepthShown = false;
+    if (!reconControlsShown)
+    {
+        detachControl(buttons[kMeterMode - kAutoGain]);
+        detachControl(buttons[kAutoComp - kAutoGain]);
+    }
+    for (int i = 0; i < kSelectorCount; ++i)
+        selectors[i]->setLabels(kSelectorValueCounts[i], kSelectorLabels[i]);
+
+    for (int i = 0; i < kFaderCount; ++i)
+    {
+        faders[i] = makeFader(frame, i, i, bitmaps[kKnob], bitmaps[kKnobShadow], background);
+        displays[i] = makeValueDisplay(frame, kDisplays[i], i);
+    }
+    displays[kInputGain]->setFont(kNormalFontVerySmall);
+    displays[kOutputGain]->setFont(kNormalFontVerySmall);
+    displays[kOutputGain]->setFineResolution(true);
+
+    createMeters();
+
+    createOptionsMenu(kOptionsMenu, this, kOptionsMenuTag, bitmaps[kAbout], kVersion, 1);
+#if MERLOW_HAS_OPTIONS_MENU
+    if (optionsMenu)
+        optionsMenu->setEntry(0, "Clip Lights Do Not Hold");
+#endif
+    createPresetBar(bitmaps[kFace], bitmaps[kMinus], bitmaps[kPlus], bitmaps[kNarrowFace]);
+}
+
+void CMerlowLimiterEditor::createMeters()
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        inputMeters[ch] =
+            new CInputMeter(kInputMeterStereo[ch], this, 0, bitmaps[kInputLit], bitmaps[kInputUnlit]);
+        outputMeters[ch] = new COutputMeter(kOutputMeterStereo[ch], this, 0, bitmaps[kOutputLit],
+                                            bitmaps[kOutputUnlit], bitmaps[kOutputAlternate]);
+    }
+    // Left meters first, then the right ones.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        frame->addView(inputMeters[ch]);
+        frame->addView(outputMeters[ch]);
+    }
+    outputMeters[0]->linkPartner(outputMeters[1]);
+    outputMeters[1]->linkPartner(outputMeters[0]);
+
+    clipLights[0] = new CClipLight(kClipLightStereo[0], this, kLeftClipLightTag, bitmaps[kClipOff], bitmaps[kClipOn],
+                                   background, CClipLight::kAlignRight);
+    clipLights[1] = new CClipLight(kClipLightStereo[1], this, kRightClipLightTag, bitmaps[kClipOff],
+                                   bitmaps[kClipOn], background, CClipLight::kAlignLeft);
+    frame->addView(clipLights[0]);
+    frame->addView(clipLights[1]);
+
+    setLayoutSlot(kMovedGroup, 0, inputMeters[0], kInputMeterMono, kInputMeterStereo[0]);
+    setLayoutSlot(kMovedGroup, 1, outputMeters[0], kOutputMeterMono, kOutputMeterStereo[0]);
+    setLayoutSlot(kStereoGroup, 0, inputMeters[1]);
+    setLayoutSlot(kStereoGroup, 1, outputMeters[1]);
+    setLayoutSlot(kMovedLightGroup, 0, clipLights[0], kClipLightMono, kClipLightStereo[0]);
+    setLayoutSlot(kStereoLightGroup, 0, clipLights[1]);
+
+    reductionMeter = new CReductionMeter(kReductionMeter, this, 0, bitmaps[kReductionLit], bitmaps[kReductionUnlit]);
+    frame->addView(reductionMeter);
+}
+
+void CMerlowLimiterEditor::close()
+{
+    if (frame)
+        forgetControls();
+    CMerlowEditor::close();
+}
+
+void CMerlowLimiterEditor::forgetControls()
+{
+    // Controls off the frame belong to the editor; those on it go with the frame.
+    destroyIfDetached(selectors[2]);
+    destroyIfDetached(buttons[kMeterMode - kAutoGain]);
+    destroyIfDetached(buttons[kAutoComp - kAutoGain]);
+    std::fill(std::begin(faders), std::end(faders), nullptr);
+    std::fill(std::begin(displays), std::end(displays), nullptr);
+    std::fill(std::begin(buttons), std::end(buttons), nullptr);
+    std::fill(std::begin(selectors), std::end(selectors), nullptr);
+    std::fill(std::begin(inputMeters), std::end(inputMeters), nullptr);
+    std::fill(std::begin(outputMeters), std::end(outputMeters), nullptr);
+    std::fill(std::begin(clipLights), std::end(clipLights), nullptr);
+    reductionMeter = nullptr;
+    ditherDepthShown = false;
+}
