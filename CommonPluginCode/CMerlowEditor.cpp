@@ -133,7 +133,7 @@ void CMerlowEditor::setEffectReady(bool state)
     ready = state;
 #if MERLOW_HAS_OPTIONS_MENU
     if (windowOpen && optionsMenu)
-        optionsMenu->invalid();
+        optionsMenu->setRunState(ready, bypassed, suspended);
 #endif
 }
 
@@ -142,7 +142,7 @@ void CMerlowEditor::setEffectBypassed(bool state)
     bypassed = state;
 #if MERLOW_HAS_OPTIONS_MENU
     if (windowOpen && optionsMenu)
-        optionsMenu->invalid();
+        optionsMenu->setRunState(ready, bypassed, suspended);
 #endif
 }
 
@@ -151,7 +151,7 @@ void CMerlowEditor::setEffectSuspended(bool state)
     suspended = state;
 #if MERLOW_HAS_OPTIONS_MENU
     if (windowOpen && optionsMenu)
-        optionsMenu->invalid();
+        optionsMenu->setRunState(ready, bypassed, suspended);
 #endif
 }
 

@@ -2,23 +2,136 @@
 // choices, and handing the bar's state to the plug-in when the window closes.
 #include "CommonPluginCode/CMerlowEditor.h"
 
+#include "CommonPluginCode/CMerlowAudioEffectX.h"
 #include "CommonPluginCode/COptionsMenu.h"
 #include "CommonPluginCode/CPresetBar.h"
+#include "CommonPluginCode/CPresetBarLink.h"
+#include "CommonPluginCode/CPresetFolder.h"
+#include "controls/CAboutSplash.h"
+#include "gui/CBitmap.h"
+#include "gui/CFrame.h"
 
-void CMerlowEditor::createOptionsMenu(const CRect& /*size*/, CControlListener* /*listener*/, long /*tag*/,
-                                      CBitmap* /*aboutBitmap*/, const char* /*version*/, int /*aboutPlacement*/)
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
 {
+// Entry indices of the options menu.
+constexpr long kFirstClipLightEntry = 0;
+constexpr long kClipLightEntries = 3;
+constexpr long kShowPathEntry = 4;
+constexpr int kCentredPlacement = 1;
+} // namespace
+
+void CMerlowEditor::createOptionsMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* aboutBitmap,
+                                      const char* version, int aboutPlacement)
+{
+    if (frame == nullptr)
+        return;
+    optionsMenu = new COptionsMenu(size, listener, tag, background);
+    static const char* const kClipLightTexts[kClipLightEntries] = {
+        "Clip Lights Hold Indefinitely", "Clip Lights Hold 2 seconds", "Clip Lights Hold 5 seconds"};
+    for (long i = 0; i < kClipLightEntries; ++i)
+    {
+        optionsMenu->addEntry(kClipLightTexts[i]);
+        optionsMenu->checkEntry(kFirstClipLightEntry + i, settings.overMode == i);
+    }
+    optionsMenu->addEntry("-");
+    optionsMenu->addEntry("Show Preset Name Path");
+    optionsMenu->checkEntry(kShowPathEntry, settings.showPresetsPath != 0);
+
+    optionsMenu->setRunState(ready, bypassed, suspended);
+    optionsMenu->setBypassText("Byp");
+
+    char versionText[COptionsMenu::kVersionTextSize];
+    std::snprintf(versionText, sizeof versionText, "Version: %s for VST Native", version != nullptr ? version : "");
+    optionsMenu->setVersionText(versionText);
+    char aboutText[256];
+    std::snprintf(aboutText, sizeof aboutText, "About Dravik %s...", productName != nullptr ? productName : "");
+    optionsMenu->addEntry("-");
+    optionsMenu->addEntry(aboutText);
+
+    if (aboutBitmap != nullptr)
+    {
+        // As large as the picture, centred across the editor; centred or at the bottom edge vertically.
+        const CCoord editorWidth = background != nullptr ? background->getWidth() : frame->getWidth();
+        const CCoord editorHeight = background != nullptr ? background->getHeight() : frame->getHeight();
+        const CCoord width = aboutBitmap->getWidth();
+        const CCoord height = aboutBitmap->getHeight();
+        const CCoord left = (editorWidth - width) / 2;
+        const CCoord top = aboutPlacement == kCentredPlacement ? (editorHeight - height) / 2 : editorHeight - height;
+        const CRect display(left, top, left + width, top + height);
+        // Closed, the view takes no room at all, so no stray click opens it.
+        auto* about = new CAboutSplash(CRect(left, top, left, top), listener, tag, aboutBitmap, display,
+                                       CPoint(0, 0), nullptr);
+        about->setVersionText(optionsMenu->getVersionText());
+        frame->addView(about);
+        optionsMenu->setAboutView(about);
+    }
+    frame->addView(optionsMenu);
 }
 
-void CMerlowEditor::optionsMenuChanged(CControl* /*control*/)
+void CMerlowEditor::optionsMenuChanged(CControl* control)
 {
+    if (optionsMenu == nullptr || optionsMenu->handleAboutEvent(control) || control != optionsMenu)
+        return;
+    long index = -1;
+    if (optionsMenu->getLastItemMenu(index) != optionsMenu)
+        return;
+    if (index >= kFirstClipLightEntry && index < kFirstClipLightEntry + kClipLightEntries)
+    {
+        for (long i = 0; i < kClipLightEntries; ++i)
+            optionsMenu->checkEntry(kFirstClipLightEntry + i, i == index - kFirstClipLightEntry);
+        settings.overMode = static_cast<int32_t>(index - kFirstClipLightEntry);
+        applyHoldSetting();
+    }
+    else if (index == kShowPathEntry)
+    {
+        // The menu has toggled the entry's mark.
+        settings.showPresetsPath = optionsMenu->isCheckEntry(kShowPathEntry) ? 1 : 0;
+        if (presetBar != nullptr)
+            presetBar->setShowPath(settings.showPresetsPath != 0);
+    }
 }
 
-void CMerlowEditor::createPresetBar(CBitmap* /*faceBitmap*/, CBitmap* /*minusBitmap*/, CBitmap* /*plusBitmap*/,
-                                    CBitmap* /*narrowFaceBitmap*/)
+void CMerlowEditor::createPresetBar(CBitmap* faceBitmap, CBitmap* minusBitmap, CBitmap* plusBitmap,
+                                    CBitmap* narrowFaceBitmap)
 {
+    if (frame == nullptr || presetBar != nullptr)
+        return;
+    // First use: the folder is made and given the factory presets. A folder that still cannot be entered
+    // leaves the library empty.
+    CPresetFolder::prepare(settings.presetPath, CPresetFolder::factoryFolder());
+
+    const CCoord width = background != nullptr ? background->getWidth() : CPresetBar::kDefaultWidth;
+    presetBar = new CPresetBar(frame, this, std::make_unique<CPresetBarLink>(plugin), settings, settings.presetPath,
+                               faceBitmap, minusBitmap, plusBitmap, narrowFaceBitmap, width);
+    bool marks[2] = {true, true};
+    int slot = 0;
+    plugin->getCompareMarks(marks, slot);
+    presetBar->setCompareMarks(marks, slot);
+    // The path setting first, so that a program name matching no file keeps its "(name)" form.
+    presetBar->setShowPath(settings.showPresetsPath != 0);
+    char name[256] = {};
+    plugin->getProgramName(name);
+    presetBar->showPresetName(name);
 }
 
 void CMerlowEditor::closePresetBar()
 {
+    if (presetBar == nullptr)
+        return;
+    bool marks[2];
+    int slot = 0;
+    presetBar->getCompareMarks(marks, slot);
+    plugin->setCompareMarks(marks, slot);
+    char name[CMerlowProgram::kNameSize] = {};
+    std::snprintf(name, sizeof name, "%s", presetBar->presetDisplayText(false, false).c_str());
+
+    // Gone before the name is set, so that the plug-in's notice of the new name finds no bar to update.
+    CPresetBar* bar = presetBar;
+    presetBar = nullptr;
+    delete bar;
+    plugin->setProgramName(name);
 }

@@ -38,6 +38,14 @@ void COptionsMenu::setOff(bool state)
     setDirty(true);
 }
 
+void COptionsMenu::setRunState(bool ready, bool isBypassed, bool suspended)
+{
+    disabled = !ready;
+    bypassed = isBypassed;
+    off = suspended;
+    setDirty(true);
+}
+
 void COptionsMenu::setBypassText(const char* text)
 {
     std::snprintf(bypassText, sizeof bypassText, "%s", text != nullptr ? text : "");

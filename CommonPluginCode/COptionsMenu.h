@@ -22,6 +22,9 @@ class COptionsMenu : public COptionMenu
     bool isDisabled() const { return disabled; }
     bool isBypassed() const { return bypassed; }
     bool isOff() const { return off; }
+    // All three at once from the editor's run-state flags: disabled is the negation of ready, off follows
+    // suspended.
+    void setRunState(bool ready, bool bypassed, bool suspended);
     void setBypassText(const char* text);
 
     // Editor coordinate splitting the control: clicks right of it open nothing, and the run state is drawn

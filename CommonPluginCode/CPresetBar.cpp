@@ -8,8 +8,8 @@
 
 namespace
 {
-constexpr CCoord kTop = 5;
-constexpr CCoord kBottom = 19;
+constexpr CCoord kBarTop = 5;
+constexpr CCoord kBarBottom = 19;
 constexpr CCoord kDefaultFaceWidth = 41;
 
 // Adds a view to the frame while the bar keeps a reference of its own, so that the view outlives its removal
@@ -92,7 +92,7 @@ void CPresetBar::layout(CCoord backgroundWidth, CCoord faceWidth)
     const CCoord D = kDefaultWidth - backgroundWidth;
     const auto set = [](CView* view, CCoord left, CCoord right)
     {
-        const CRect rect(left, kTop, right, kBottom);
+        const CRect rect(left, kBarTop, right, kBarBottom);
         view->setViewSize(rect);
         view->setMouseableArea(rect);
     };

@@ -2,7 +2,7 @@
 
 #include "CommonPluginCode/CMerlowSettings.h"
 #include "CommonPluginCode/CPresetBarLink.h"
-#include "platform/FileDialogs.h"
+#include "gui/CFileSelector.h"
 #include "platform/Messages.h"
 #include "platform/SpecialFolders.h"
 
@@ -281,9 +281,9 @@ void CPresetLibrary::saveMenuChoice(int choice)
 
 void CPresetLibrary::saveAsNewPreset()
 {
-    const platform::FileType type{"Vela Preset File", "WAVE", "vpt", "audio/vpt", "audio/vela-preset"};
+    const std::vector<CFileExtension> types{{"Vela Preset File", "WAVE", "vpt", "vpt", "audio/vpt", "audio/vela-preset"}};
     std::string path;
-    if (!platform::chooseSaveFile("Save Preset...", folder.c_str(), type, path))
+    if (!CFileSelector().run(CFileSelector::kFileSave, "Save Preset...", folder.c_str(), types, path))
         return;
     if (path.find(kPresetExtension) == std::string::npos)
     {
@@ -312,7 +312,7 @@ void CPresetLibrary::deleteSelectedPreset()
 void CPresetLibrary::chooseFolder()
 {
     std::string chosen;
-    if (!platform::chooseFolder("Choose new presets folder", folder.c_str(), chosen))
+    if (!CFileSelector().run(CFileSelector::kDirectorySelect, "Choose new presets folder", folder.c_str(), {}, chosen))
         return;
     setFolder(chosen.c_str());
     scanFolder();
@@ -372,7 +372,16 @@ void CPresetLibrary::markModified()
 
 void CPresetLibrary::clearModifiedMark()
 {
+    if (compareMarks[activeSlot])
+        return;
     compareMarks[activeSlot] = true;
+    // A composed text on show loses its mark at once, whichever order the caller shows the name in.
+    const std::size_t length = std::strlen(shownText);
+    if (length > 0 && shownText[length - 1] == '*' && std::strcmp(shownText, displayText) == 0)
+    {
+        displayText[length - 1] = '\0';
+        setShownText(displayText);
+    }
 }
 
 void CPresetLibrary::setShowPath(bool on)

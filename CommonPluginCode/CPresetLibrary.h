@@ -2,7 +2,7 @@
 // stepping, loading, saving and deleting through the plug-in link, the name display's text and the two A/B
 // compare marks. CPresetBar adds the controls; tests drive this class directly.
 // Questions and messages go through platform::askOkCancel and platform::showMessage, dialogs through the
-// file selector (platform/FileDialogs.h). User-interface thread only; most operations allocate and touch the
+// kit's file selector. User-interface thread only; most operations allocate and touch the
 // file system.
 #pragma once
 

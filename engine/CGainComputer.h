@@ -45,6 +45,13 @@ class CGainComputer
                 autoGain.load()};
     }
 
+    // The three parts of computeGain, for callers that run each over several samples in turn: the level of a
+    // peak (log units, floored at -160 dB), one step of window, knee and envelopes from that level giving the
+    // gain value G (log units), and the linear gain of G (at most 1). Only stepLevel has state.
+    static double levelOf(double peak);
+    double stepLevel(double level, const Settings& settings);
+    static double gainFor(double gainValue);
+
     // peak: the larger absolute value of the undelayed post-gain samples. Returns the linear gain (at most 1)
     // and stores the gain value G in log units in gainValue.
     double computeGain(double peak, double& gainValue, const Settings& settings);
@@ -84,10 +91,19 @@ class CGainComputer
     CEnvelopeFollower mainEnvelope;
 };
 
-inline double CGainComputer::computeGain(double peak, double& gainValue, const Settings& settings)
+inline double CGainComputer::levelOf(double peak)
 {
-    const double level = LogUnits::levelOf(peak > 1e-8 ? peak : 1e-8);
+    return LogUnits::levelOf(peak > 1e-8 ? peak : 1e-8);
+}
 
+inline double CGainComputer::gainFor(double gainValue)
+{
+    const double gain = LogUnits::gainOf(gainValue);
+    return gain < 1.0 ? gain : 1.0;
+}
+
+inline double CGainComputer::stepLevel(double level, const Settings& settings)
+{
     double window = level;
     for (double h : history)
         window = h > window ? h : window;
@@ -104,9 +120,11 @@ inline double CGainComputer::computeGain(double peak, double& gainValue, const S
     double target = over > 0.0 ? over : 0.0;
     if (settings.autoGain)
         target = over > slow ? over : slow;
-    const double main = mainEnvelope.stepOnePoleProportional(target, settings.attack, settings.release, kEnvelopeBias);
+    return -mainEnvelope.stepOnePoleProportional(target, settings.attack, settings.release, kEnvelopeBias);
+}
 
-    gainValue = -main;
-    const double gain = LogUnits::gainOf(gainValue);
-    return gain < 1.0 ? gain : 1.0;
+inline double CGainComputer::computeGain(double peak, double& gainValue, const Settings& settings)
+{
+    gainValue = stepLevel(levelOf(peak), settings);
+    return gainFor(gainValue);
 }

@@ -82,14 +82,6 @@ void CLimiterEngine::publish(const RunMeters& run)
         meters[kMeterGainMinimum].store(run.gainMinimum, std::memory_order_relaxed);
 }
 
-inline void CLimiterEngine::smoothGains(const Snapshot& s)
-{
-    const double guard = denormalGuard;
-    const double k = smoothingCoefficient;
-    inputGain += (s.inputTarget - inputGain + guard) * k;
-    outputGain += (s.outputTarget - outputGain + guard) * k;
-}
-
 namespace
 {
 inline void raiseRun(double& field, double value)
@@ -98,125 +90,192 @@ inline void raiseRun(double& field, double value)
 }
 } // namespace
 
-// One stereo frame. Glossary: x input after DC blocker and input gain (post-gain scale, threshold 0.125);
-// a look-ahead output times the gain; e enhance delay output; y shaped and output-scaled (full scale 1.0),
-// then the over delay output after Auto Comp and dither.
-__attribute__((always_inline)) inline void CLimiterEngine::frameStereo(const Snapshot& s, RunMeters& m, double inL,
-                                                                     double inR, double& outL, double& outR)
+// The stereo chain over a run, in passes: each pass is a short loop whose iterations the processor can overlap,
+// where one long per-sample body would leave it waiting on each sample's chain of dependent steps. Every
+// quantity still goes through the same operations in the same order as sample-by-sample processing.
+//   1 input: guard substitution, DC blocker, input gain and its smoothing, look-ahead delay, peak level
+//   2 gain computer (window, knee, slow and main envelopes) giving the gain value G
+//   3 linear gains
+//   4 gain applied, enhance delay, envelope and curve, output gain and its smoothing
+//   5 reconstruction estimate and Auto Comp gain
+//   6 over delay, Auto Comp gain, dither, output meters
+// Glossary: a look-ahead output (post-gain scale, threshold 0.125); y output-scaled (full scale 1.0).
+template <class TSample>
+void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* inL, const TSample* inR,
+                               double* outL, double* outR, int n)
 {
-    double xL = admit(inL);
-    double xR = admit(inR);
+    double aL[kRunLength], aR[kRunLength], level[kRunLength], gain[kRunLength];
+    const double guardAtStart = denormalGuard;
+    const double k = smoothingCoefficient;
 
-    dcStateL += (xL - dcStateL) * dcCoefficient;
-    dcStateR += (xR - dcStateR) * dcCoefficient;
-    xL -= dcStateL;
-    xR -= dcStateR;
-    raiseRun(m.peak[kMeterInputL], std::fabs(xL));
-    raiseRun(m.peak[kMeterInputR], std::fabs(xR));
+    double dcL = dcStateL, dcR = dcStateR, gainIn = inputGain;
+    for (int i = 0; i < n; ++i)
+    {
+        const double guard = (i & 1) ? -guardAtStart : guardAtStart;
+        double xL = admit(inL[i], guard);
+        double xR = admit(inR[i], guard);
+        dcL += (xL - dcL) * dcCoefficient;
+        dcR += (xR - dcR) * dcCoefficient;
+        xL -= dcL;
+        xR -= dcR;
+        raiseRun(m.peak[kMeterInputL], std::fabs(xL));
+        raiseRun(m.peak[kMeterInputR], std::fabs(xR));
+        xL *= gainIn;
+        xR *= gainIn;
+        const double magL = std::fabs(xL);
+        const double magR = std::fabs(xR);
+        raiseRun(m.peak[kMeterPostGainL], magL);
+        raiseRun(m.peak[kMeterPostGainR], magR);
+        lookAhead.process(xL, xR);
+        aL[i] = xL;
+        aR[i] = xR;
+        level[i] = CGainComputer::levelOf(magL > magR ? magL : magR);
+        gainIn += (s.inputTarget - gainIn + guard) * k;
+    }
+    dcStateL = dcL;
+    dcStateR = dcR;
+    inputGain = gainIn;
 
-    xL *= inputGain;
-    xR *= inputGain;
-    const double magL = std::fabs(xL);
-    const double magR = std::fabs(xR);
-    raiseRun(m.peak[kMeterPostGainL], magL);
-    raiseRun(m.peak[kMeterPostGainR], magR);
+    double gainMinimum = m.gainMinimum;
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = gainComputer.stepLevel(level[i], s.gain);
+        gainMinimum = g < gainMinimum ? g : gainMinimum;
+        gain[i] = g;
+    }
+    m.gainMinimum = gainMinimum;
 
-    double aL = xL;
-    double aR = xR;
-    lookAhead.process(aL, aR);
+    for (int i = 0; i < n; ++i)
+        gain[i] = CGainComputer::gainFor(gain[i]);
 
-    double gainValue;
-    const double gain = gainComputer.computeGain(magL > magR ? magL : magR, gainValue, s.gain);
-    m.gainMinimum = gainValue < m.gainMinimum ? gainValue : m.gainMinimum;
-    aL *= gain;
-    aR *= gain;
+    double gainOut = outputGain;
+    for (int i = 0; i < n; ++i)
+    {
+        const double guard = (i & 1) ? -guardAtStart : guardAtStart;
+        double eL = aL[i] * gain[i];
+        double eR = aR[i] * gain[i];
+        const double absL = std::fabs(eL);
+        const double absR = std::fabs(eR);
+        enhanceDelay.process(eL, eR);
+        const double l = enhance.stepEnvelope(absL > absR ? absL : absR, s.curve);
+        const double scale = gainOut * 8.0;
+        outL[i] = CEnhanceShaper::shape(eL, l, s.curve) * scale;
+        outR[i] = CEnhanceShaper::shape(eR, l, s.curve) * scale;
+        gainOut += (s.outputTarget - gainOut + guard) * k;
+    }
+    outputGain = gainOut;
 
-    double eL = aL;
-    double eR = aR;
-    enhanceDelay.process(eL, eR);
-    const double absAL = std::fabs(aL);
-    const double absAR = std::fabs(aR);
-    const double l = enhance.stepEnvelope(absAL > absAR ? absAL : absAR, s.curve);
-    const double scale = outputGain * 8.0;
-    double yL = CEnhanceShaper::shape(eL, l, s.curve) * scale;
-    double yR = CEnhanceShaper::shape(eR, l, s.curve) * scale;
-
-    double compGain = 1.0;
     if (s.reconstruct)
     {
-        double estL, estR;
-        CReconstructionEstimator::estimateStereo(reconstructionL, reconstructionR, yL, yR, estL, estR);
-        raiseRun(m.peak[kMeterReconstructionL], estL);
-        raiseRun(m.peak[kMeterReconstructionR], estR);
-        if (s.autoComp)
-            compGain = autoCompGain.gainFor(estL > estR ? estL : estR);
+        for (int i = 0; i < n; ++i)
+        {
+            double estL, estR;
+            CReconstructionEstimator::estimateStereo(reconstructionL, reconstructionR, outL[i], outR[i], estL,
+                                                     estR);
+            raiseRun(m.peak[kMeterReconstructionL], estL);
+            raiseRun(m.peak[kMeterReconstructionR], estR);
+            if (s.autoComp)
+                gain[i] = autoCompGain.gainFor(estL > estR ? estL : estR);
+        }
     }
 
-    overDelay.process(yL, yR);
-    yL *= compGain;
-    yR *= compGain;
-
-    if (s.ditherOn)
-        dither.processStereo(yL, yR, s.dither);
-
-    raiseRun(m.peak[kMeterOutputL], std::fabs(yL));
-    raiseRun(m.peak[kMeterOutputR], std::fabs(yR));
-    outL = yL;
-    outR = yR;
-
-    smoothGains(s);
+    for (int i = 0; i < n; ++i)
+    {
+        double yL = outL[i];
+        double yR = outR[i];
+        overDelay.process(yL, yR);
+        if (s.autoComp)
+        {
+            yL *= gain[i];
+            yR *= gain[i];
+        }
+        if (s.ditherOn)
+            dither.processStereo(yL, yR, s.dither);
+        raiseRun(m.peak[kMeterOutputL], std::fabs(yL));
+        raiseRun(m.peak[kMeterOutputR], std::fabs(yR));
+        outL[i] = yL;
+        outR[i] = yR;
+    }
 }
 
-// One mono sample: the stereo chain on the left channel; the right meters stay at zero.
-__attribute__((always_inline)) inline void CLimiterEngine::frameMono(const Snapshot& s, RunMeters& m, double in,
-                                                                   double& out)
+// The same passes for one channel; the right meters stay at zero.
+template <class TSample>
+void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in, double* out, int n)
 {
-    double x = admit(in);
+    double a[kRunLength], level[kRunLength], gain[kRunLength];
+    const double guardAtStart = denormalGuard;
+    const double k = smoothingCoefficient;
 
-    dcStateL += (x - dcStateL) * dcCoefficient;
-    x -= dcStateL;
-    raiseRun(m.peak[kMeterInputL], std::fabs(x));
+    double dc = dcStateL, gainIn = inputGain;
+    for (int i = 0; i < n; ++i)
+    {
+        const double guard = (i & 1) ? -guardAtStart : guardAtStart;
+        double x = admit(in[i], guard);
+        dc += (x - dc) * dcCoefficient;
+        x -= dc;
+        raiseRun(m.peak[kMeterInputL], std::fabs(x));
+        x *= gainIn;
+        const double mag = std::fabs(x);
+        raiseRun(m.peak[kMeterPostGainL], mag);
+        a[i] = lookAhead.process(x);
+        level[i] = CGainComputer::levelOf(mag);
+        gainIn += (s.inputTarget - gainIn + guard) * k;
+    }
+    dcStateL = dc;
+    inputGain = gainIn;
 
-    x *= inputGain;
-    const double mag = std::fabs(x);
-    raiseRun(m.peak[kMeterPostGainL], mag);
+    double gainMinimum = m.gainMinimum;
+    for (int i = 0; i < n; ++i)
+    {
+        const double g = gainComputer.stepLevel(level[i], s.gain);
+        gainMinimum = g < gainMinimum ? g : gainMinimum;
+        gain[i] = g;
+    }
+    m.gainMinimum = gainMinimum;
 
-    double a = lookAhead.process(x);
+    for (int i = 0; i < n; ++i)
+        gain[i] = CGainComputer::gainFor(gain[i]);
 
-    double gainValue;
-    const double gain = gainComputer.computeGain(mag, gainValue, s.gain);
-    m.gainMinimum = gainValue < m.gainMinimum ? gainValue : m.gainMinimum;
-    a *= gain;
+    double gainOut = outputGain;
+    for (int i = 0; i < n; ++i)
+    {
+        const double guard = (i & 1) ? -guardAtStart : guardAtStart;
+        const double g = a[i] * gain[i];
+        const double e = enhanceDelay.process(g);
+        const double l = enhance.stepEnvelope(std::fabs(g), s.curve);
+        out[i] = CEnhanceShaper::shape(e, l, s.curve) * (gainOut * 8.0);
+        gainOut += (s.outputTarget - gainOut + guard) * k;
+    }
+    outputGain = gainOut;
 
-    const double e = enhanceDelay.process(a);
-    const double l = enhance.stepEnvelope(std::fabs(a), s.curve);
-    double y = CEnhanceShaper::shape(e, l, s.curve) * (outputGain * 8.0);
-
-    double compGain = 1.0;
     if (s.reconstruct)
     {
-        const double est = reconstructionL.estimate(y);
-        raiseRun(m.peak[kMeterReconstructionL], est);
-        if (s.autoComp)
-            compGain = autoCompGain.gainFor(est);
+        for (int i = 0; i < n; ++i)
+        {
+            const double est = reconstructionL.estimate(out[i]);
+            raiseRun(m.peak[kMeterReconstructionL], est);
+            if (s.autoComp)
+                gain[i] = autoCompGain.gainFor(est);
+        }
     }
 
-    y = overDelay.process(y) * compGain;
-
-    if (s.ditherOn)
-        dither.processMono(y, s.dither);
-
-    raiseRun(m.peak[kMeterOutputL], std::fabs(y));
-    out = y;
-
-    smoothGains(s);
+    for (int i = 0; i < n; ++i)
+    {
+        double y = overDelay.process(out[i]);
+        if (s.autoComp)
+            y *= gain[i];
+        if (s.ditherOn)
+            dither.processMono(y, s.dither);
+        raiseRun(m.peak[kMeterOutputL], std::fabs(y));
+        out[i] = y;
+    }
 }
 
 void CLimiterEngine::processStereo(double inL, double inR, double* outL, double* outR)
 {
     const Snapshot s = loadSnapshot();
     RunMeters m;
-    frameStereo(s, m, inL, inR, *outL, *outR);
+    runStereo(s, m, &inL, &inR, outL, outR, 1);
     publish(m);
 }
 
@@ -224,7 +283,7 @@ void CLimiterEngine::processMono(double in, double* out)
 {
     const Snapshot s = loadSnapshot();
     RunMeters m;
-    frameMono(s, m, in, *out);
+    runMono(s, m, &in, out, 1);
     publish(m);
 }
 
@@ -273,29 +332,30 @@ void CLimiterEngine::processRunsStereo(const TSample* inL, const TSample* inR, T
 {
     for (int start = 0; start < count; start += kRunLength)
     {
-        const int end = count - start < kRunLength ? count : start + kRunLength;
+        const int n = count - start < kRunLength ? count - start : kRunLength;
         const Snapshot s = loadSnapshot();
         RunMeters m;
-        for (int i = start; i < end; ++i)
+        double l[kRunLength], r[kRunLength];
+        runStereo(s, m, inL + start, inR + start, l, r, n);
+        publish(m);
+        for (int i = 0; i < n; ++i)
         {
-            double l, r;
-            frameStereo(s, m, inL[i], inR[i], l, r);
-            denormalGuard = -denormalGuard;
             afterStereoSample();
-            outputLeft = l;
-            outputRight = r;
             if (replacing)
             {
-                outL[i] = static_cast<TSample>(l);
-                outR[i] = static_cast<TSample>(r);
+                outL[start + i] = static_cast<TSample>(l[i]);
+                outR[start + i] = static_cast<TSample>(r[i]);
             }
             else
             {
-                outL[i] += static_cast<TSample>(l);
-                outR[i] += static_cast<TSample>(r);
+                outL[start + i] += static_cast<TSample>(l[i]);
+                outR[start + i] += static_cast<TSample>(r[i]);
             }
         }
-        publish(m);
+        if (n & 1)
+            denormalGuard = -denormalGuard;
+        outputLeft = l[n - 1];
+        outputRight = r[n - 1];
     }
 }
 
@@ -304,22 +364,23 @@ void CLimiterEngine::processRunsMono(const TSample* in, TSample* out, int count,
 {
     for (int start = 0; start < count; start += kRunLength)
     {
-        const int end = count - start < kRunLength ? count : start + kRunLength;
+        const int n = count - start < kRunLength ? count - start : kRunLength;
         const Snapshot s = loadSnapshot();
         RunMeters m;
-        for (int i = start; i < end; ++i)
-        {
-            double y;
-            frameMono(s, m, in[i], y);
-            denormalGuard = -denormalGuard;
-            afterMonoSample();
-            outputLeft = y;
-            if (replacing)
-                out[i] = static_cast<TSample>(y);
-            else
-                out[i] += static_cast<TSample>(y);
-        }
+        double y[kRunLength];
+        runMono(s, m, in + start, y, n);
         publish(m);
+        for (int i = 0; i < n; ++i)
+        {
+            afterMonoSample();
+            if (replacing)
+                out[start + i] = static_cast<TSample>(y[i]);
+            else
+                out[start + i] += static_cast<TSample>(y[i]);
+        }
+        if (n & 1)
+            denormalGuard = -denormalGuard;
+        outputLeft = y[n - 1];
     }
 }
 

@@ -130,8 +130,12 @@ class CLimiterEngine final : public CSampleProcessor
 
     Snapshot loadSnapshot() const;
     void publish(const RunMeters& run);
-    void frameStereo(const Snapshot& s, RunMeters& m, double inL, double inR, double& outL, double& outR);
-    void frameMono(const Snapshot& s, RunMeters& m, double in, double& out);
+    // The chain over a run of at most kRunLength samples. The guard alternates from its current value; the
+    // caller flips the member.
+    template <class TSample>
+    void runStereo(const Snapshot& s, RunMeters& m, const TSample* inL, const TSample* inR, double* outL,
+                   double* outR, int n);
+    template <class TSample> void runMono(const Snapshot& s, RunMeters& m, const TSample* in, double* out, int n);
     template <class TSample>
     void processRunsStereo(const TSample* inL, const TSample* inR, TSample* outL, TSample* outR, int count,
                            bool replacing);
@@ -145,13 +149,12 @@ class CLimiterEngine final : public CSampleProcessor
     }
     // Non-finite samples (from a faulty upstream plug-in) become 0.0 so they cannot poison the recursive
     // state; exact zeros become the denormal guard.
-    double admit(double x) const
+    static double admit(double x, double guard)
     {
         if (!std::isfinite(x))
             x = 0.0;
-        return x == 0.0 ? denormalGuard : x;
+        return x == 0.0 ? guard : x;
     }
-    void smoothGains(const Snapshot& s);
 
     double rate = 44100.0;
     double inverseRate = 1.0 / 44100.0;

@@ -13,7 +13,7 @@ class CFrame;
 
 class AEffGUIEditor : public AEffEditor
 {
-public:
+  public:
     explicit AEffGUIEditor(AudioEffect* effect);
     ~AEffGUIEditor() override;
 
@@ -42,7 +42,7 @@ public:
 
     CFrame* getFrame() const { return frame; }
 
-protected:
+  protected:
     CFrame* frame = nullptr;
     ERect rect{};
     bool opened = false;

@@ -46,10 +46,11 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CP
         context->blit(pixels, rect, offset, CDrawContext::kBlitColorKey, transparentColor.toPixel());
 }
 
-void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, unsigned char alpha)
+void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset,
+                             unsigned char alpha)
 {
     if (!context || !isLoaded())
         return;
-    context->blit(pixels, rect, offset, noAlpha ? CDrawContext::kBlitBlendOpaqueSource : CDrawContext::kBlitBlend,
-                  0, alpha);
+    context->blit(pixels, rect, offset,
+                  noAlpha ? CDrawContext::kBlitBlendOpaqueSource : CDrawContext::kBlitBlend, 0, alpha);
 }

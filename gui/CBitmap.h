@@ -14,7 +14,7 @@ class CDrawContext;
 
 class CBitmap : public CReferenceCounter
 {
-public:
+  public:
     // Looks the PNG bytes up through the resource provider and decodes them. A missing or unreadable
     // resource gives an empty bitmap (isLoaded() false, size 0 x 0) that draws nothing.
     explicit CBitmap(int resourceId);
@@ -51,7 +51,7 @@ public:
     CPixelBuffer& getPixels() { return pixels; }
     const CPixelBuffer& getPixels() const { return pixels; }
 
-private:
+  private:
     CPixelBuffer pixels;
     int resourceId = -1;
     CColor transparentColor = kMagentaCColor;

@@ -47,7 +47,8 @@ bool CControl::checkDefaultValue(CDrawContext* context, long buttons)
 
 bool CControl::isDirty() const
 {
-    return CView::isDirty() || value.load(std::memory_order_relaxed) != oldValue.load(std::memory_order_relaxed);
+    return CView::isDirty() ||
+           value.load(std::memory_order_relaxed) != oldValue.load(std::memory_order_relaxed);
 }
 
 void CControl::setDirty(bool state)

@@ -12,7 +12,7 @@ class CControl;
 
 class CControlListener
 {
-public:
+  public:
     virtual ~CControlListener() = default;
     // The control's value changed through the user.
     virtual void valueChanged(CDrawContext* context, CControl* control) = 0;
@@ -25,8 +25,9 @@ public:
 
 class CControl : public CView
 {
-public:
-    CControl(const CRect& size, CControlListener* listener = nullptr, long tag = 0, CBitmap* background = nullptr);
+  public:
+    CControl(const CRect& size, CControlListener* listener = nullptr, long tag = 0,
+             CBitmap* background = nullptr);
 
     virtual void setValue(float v) { value.store(v, std::memory_order_relaxed); }
     virtual float getValue() const { return value.load(std::memory_order_relaxed); }
@@ -61,7 +62,7 @@ public:
     void setWheelInc(float inc) { wheelInc = inc; }
     float getWheelInc() const { return wheelInc; }
 
-protected:
+  protected:
     // Reports to the listener.
     void notifyValueChanged(CDrawContext* context);
 

@@ -190,7 +190,8 @@ void CDrawContext::drawString(const char* text, const CRect& rect, short opaque,
     CRect clip = r;
     clip.offset(offset.h, offset.v);
     clip.bound(surfaceClip());
-    CFontRenderer::drawText(*surface, clip, x + offset.h, baseline + offset.v, text, spec, fontColor.toPixel());
+    CFontRenderer::drawText(*surface, clip, x + offset.h, baseline + offset.v, text, spec,
+                            fontColor.toPixel());
 }
 
 long CDrawContext::getMouseButtons()

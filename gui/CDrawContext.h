@@ -14,7 +14,7 @@ class CFrame;
 
 class CDrawContext : public CReferenceCounter
 {
-public:
+  public:
     // surface is not owned and must outlive the context; frame (optional) answers mouse queries.
     CDrawContext(CFrame* frame, CPixelBuffer* surface);
 
@@ -55,7 +55,8 @@ public:
     CCoord getStringWidth(const char* text) const;
     // Draws the text vertically centred in rect and aligned horizontally, clipped to rect. With opaque set,
     // the rectangle is first filled with the fill colour.
-    void drawString(const char* text, const CRect& rect, short opaque = false, CHoriTxtAlign align = kCenterText);
+    void drawString(const char* text, const CRect& rect, short opaque = false,
+                    CHoriTxtAlign align = kCenterText);
 
     // Mouse state through the frame (0 and the last known position without a frame).
     long getMouseButtons();
@@ -69,18 +70,18 @@ public:
 
     enum BlitMode
     {
-        kBlitCopy,             // pixels as they are, alpha included
-        kBlitCopyOpaque,       // pixels made opaque
+        kBlitCopy,       // pixels as they are, alpha included
+        kBlitCopyOpaque, // pixels made opaque
         kBlitColorKey,
         kBlitBlend,            // source alpha times alpha
         kBlitBlendOpaqueSource // source taken as opaque, blended with alpha
     };
     // Copies pixels of src starting at srcOffset into dest (context coordinates). Only the part covered by
     // both the source and the clipped destination is touched.
-    void blit(const CPixelBuffer& src, const CRect& dest, const CPoint& srcOffset, BlitMode mode, uint32_t key = 0,
-              uint32_t alpha = 255);
+    void blit(const CPixelBuffer& src, const CRect& dest, const CPoint& srcOffset, BlitMode mode,
+              uint32_t key = 0, uint32_t alpha = 255);
 
-protected:
+  protected:
     // The clip in surface coordinates.
     CRect surfaceClip() const;
     void fillSurfaceRect(CRect rect, const CColor& color);

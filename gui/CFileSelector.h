@@ -21,7 +21,7 @@ struct CFileExtension
 
 class CFileSelector
 {
-public:
+  public:
     enum Command
     {
         kFileLoad,
@@ -35,13 +35,13 @@ public:
 
     // Shows the dialog; true with the chosen full path in returnPath, false (returnPath unchanged) when the
     // user cancelled or no dialog could be shown. File dialogs use the first type given (none: all files).
-    bool run(Command command, const char* title, const char* initialPath, const std::vector<CFileExtension>& types,
-             std::string& returnPath);
+    bool run(Command command, const char* title, const char* initialPath,
+             const std::vector<CFileExtension>& types, std::string& returnPath);
 
     // The same, writing the path into a caller's buffer of size bytes; false also when the path does not fit.
-    bool run(Command command, const char* title, const char* initialPath, const std::vector<CFileExtension>& types,
-             char* returnPath, size_t size);
+    bool run(Command command, const char* title, const char* initialPath,
+             const std::vector<CFileExtension>& types, char* returnPath, size_t size);
 
-private:
+  private:
     AEffGUIEditor* editor;
 };

@@ -49,7 +49,7 @@ struct SizedFace
 
 class CFontLibrary
 {
-public:
+  public:
     static CFontLibrary& instance()
     {
         static CFontLibrary library;
@@ -99,12 +99,12 @@ public:
         g.rows = int(slot->bitmap.rows);
         g.coverage.resize(size_t(g.width) * size_t(g.rows));
         for (int y = 0; y < g.rows; ++y)
-            std::memcpy(g.coverage.data() + size_t(y) * size_t(g.width), slot->bitmap.buffer + y * slot->bitmap.pitch,
-                        size_t(g.width));
+            std::memcpy(g.coverage.data() + size_t(y) * size_t(g.width),
+                        slot->bitmap.buffer + y * slot->bitmap.pitch, size_t(g.width));
         return g;
     }
 
-private:
+  private:
     CFontLibrary()
     {
         if (FT_Init_FreeType(&library) != 0)
@@ -190,8 +190,8 @@ int textWidth(const char* text, const CFontSpec& font)
     return text ? textWidth(text, int(std::strlen(text)), font) : 0;
 }
 
-void drawText(CPixelBuffer& surface, const CRect& clip, int x, int baseline, const char* text, const CFontSpec& font,
-              uint32_t color)
+void drawText(CPixelBuffer& surface, const CRect& clip, int x, int baseline, const char* text,
+              const CFontSpec& font, uint32_t color)
 {
     if (!text || clip.isEmpty())
         return;

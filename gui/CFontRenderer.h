@@ -35,7 +35,7 @@ int textWidth(const char* text, const CFontSpec& font);
 int textWidth(const char* text, int count, const CFontSpec& font);
 // Draws the text with its baseline start at (x, baseline) in surface coordinates, only inside clip
 // (surface coordinates, already bounded by the surface).
-void drawText(CPixelBuffer& surface, const CRect& clip, int x, int baseline, const char* text, const CFontSpec& font,
-              uint32_t color);
+void drawText(CPixelBuffer& surface, const CRect& clip, int x, int baseline, const char* text,
+              const CFontSpec& font, uint32_t color);
 
 } // namespace CFontRenderer

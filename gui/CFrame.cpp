@@ -105,8 +105,9 @@ void CFrame::setFocusView(CView* view)
 CView* CFrame::viewAt(const CPoint& where) const
 {
     if (modalView)
-        return (modalView->isVisible() && modalView->getMouseEnabled() && modalView->hitTest(where)) ? modalView
-                                                                                                      : nullptr;
+        return (modalView->isVisible() && modalView->getMouseEnabled() && modalView->hitTest(where))
+                   ? modalView
+                   : nullptr;
     for (auto it = views.rbegin(); it != views.rend(); ++it)
     {
         CView* view = *it;
@@ -254,8 +255,8 @@ void CFrame::drawRect(CDrawContext* ctx, const CRect& rect)
         const bool wasDirty = view->isDirty();
         CRect visible = view->getViewSize();
         visible.normalize().bound(buffer.bounds());
-        const bool whole = clip.left <= visible.left && clip.top <= visible.top && clip.right >= visible.right &&
-                           clip.bottom >= visible.bottom;
+        const bool whole = clip.left <= visible.left && clip.top <= visible.top &&
+                           clip.right >= visible.right && clip.bottom >= visible.bottom;
         ctx->setClipRect(clip);
         ctx->setDrawMode(kCopyMode);
         ctx->setLineWidth(1);

@@ -20,7 +20,7 @@ class AEffGUIEditor;
 
 class CFrame : public CView
 {
-public:
+  public:
     // systemWindow: the parent window (an X11 window id under Linux) or nullptr to run headless. If the
     // window cannot be made, the frame still works in memory and isWindowOpen() is false.
     CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
@@ -85,7 +85,7 @@ public:
     void beginEdit(long tag);
     void endEdit(long tag);
 
-private:
+  private:
     bool isDirty() const override { return CView::isDirty(); }
     CView* viewAt(const CPoint& where) const;
 

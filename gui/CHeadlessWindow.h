@@ -7,7 +7,7 @@
 
 class CHeadlessWindow : public CPlatformWindow
 {
-public:
+  public:
     bool open(CFrame* frame, void* parent, int width, int height) override;
     void close() override;
     bool isHeadless() const override { return true; }
@@ -31,7 +31,7 @@ public:
     CPoint getLastPopupLocation() const { return lastPopup; }
     int getPopupCount() const { return popupCount; }
 
-private:
+  private:
     CFrame* frame = nullptr;
     CInputScript script;
     bool dispatching = false;

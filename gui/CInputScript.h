@@ -23,7 +23,7 @@
 
 class CInputScript
 {
-public:
+  public:
     struct Event
     {
         enum Kind
@@ -40,10 +40,10 @@ public:
         };
         Kind kind = kMove;
         CPoint where;
-        long buttons = 0;  // kPress, kRelease: button bits; kModifiers: the new modifier mask
-        uint32_t ms = 0;   // kWait
-        VstKeyCode key{};  // kKey
-        float wheel = 0.f; // kWheel
+        long buttons = 0;       // kPress, kRelease: button bits; kModifiers: the new modifier mask
+        uint32_t ms = 0;        // kWait
+        VstKeyCode key{};       // kKey
+        float wheel = 0.f;      // kWheel
         std::vector<long> path; // kMenuChoice: entry indices from the top menu down
     };
 
@@ -88,7 +88,7 @@ public:
     void setNow(uint32_t ms) { clock = ms; }
     void useAsClock(bool state);
 
-private:
+  private:
     std::deque<Event> events;
     CPoint location;
     long buttons = 0;

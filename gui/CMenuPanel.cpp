@@ -93,7 +93,8 @@ void CMenuPanel::draw(CDrawContext* context, long highlighted) const
             context->setFillColor(kHighlightColor);
             context->fillRect(r);
         }
-        const CColor ink = lit ? kHighlightTextColor : (menu->isEntryEnabled(index) ? kTextColor : kDisabledColor);
+        const CColor ink =
+            lit ? kHighlightTextColor : (menu->isEntryEnabled(index) ? kTextColor : kDisabledColor);
         context->setFontColor(ink);
         context->setFrameColor(ink);
         CRect textRect(r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom);

@@ -12,7 +12,7 @@ class COptionMenu;
 
 class CMenuPanel
 {
-public:
+  public:
     explicit CMenuPanel(COptionMenu* menu);
 
     COptionMenu* getMenu() const { return menu; }
@@ -28,7 +28,7 @@ public:
     // Next selectable entry from index in direction (+1 or -1), wrapping; -1 when there is none.
     long nextSelectable(long index, int direction) const;
 
-private:
+  private:
     COptionMenu* menu;
     std::vector<CRect> rows;
     CCoord width = 0;

@@ -2,7 +2,8 @@
 
 #include "gui/CBitmap.h"
 
-COffscreenContext::COffscreenContext(CFrame* frame, CCoord width, CCoord height, const CColor& backgroundColor)
+COffscreenContext::COffscreenContext(CFrame* frame, CCoord width, CCoord height,
+                                     const CColor& backgroundColor)
     : CDrawContext(frame, nullptr), pixels(width, height, backgroundColor.toPixel())
 {
     surface = &pixels;

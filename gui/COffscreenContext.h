@@ -9,9 +9,10 @@ class CBitmap;
 
 class COffscreenContext : public CDrawContext
 {
-public:
+  public:
     // A width x height surface filled with backgroundColor; frame (optional) answers mouse queries.
-    COffscreenContext(CFrame* frame, CCoord width, CCoord height, const CColor& backgroundColor = kBlackCColor);
+    COffscreenContext(CFrame* frame, CCoord width, CCoord height,
+                      const CColor& backgroundColor = kBlackCColor);
     // A surface holding a copy of the bitmap's pixels.
     COffscreenContext(CDrawContext* context, CBitmap* bitmap);
 
@@ -25,6 +26,6 @@ public:
 
     const CPixelBuffer& getPixels() const { return pixels; }
 
-private:
+  private:
     CPixelBuffer pixels;
 };

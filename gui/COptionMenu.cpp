@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-COptionMenu::COptionMenu(const CRect& size, CControlListener* l, long tag, CBitmap* background, CBitmap* bgWhenClick,
-                         long style)
+COptionMenu::COptionMenu(const CRect& size, CControlListener* l, long tag, CBitmap* background,
+                         CBitmap* bgWhenClick, long style)
     : CParamDisplay(size, background, style), bgWhenClick(bgWhenClick)
 {
     setListener(l);

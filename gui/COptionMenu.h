@@ -2,9 +2,9 @@
 // modally inside mouse (or popup) until the user picks an entry or dismisses it. The pop-up opens at the
 // mouse position under kPopupStyle and under the control otherwise; it is a window of its own (never clipped
 // by the editor's size) under a window system, and answered by the input script when headless.
-// After a choice: getLastResult is the entry's index in the menu it came from, getLastItemMenu that menu (this
-// one or a submenu), getLastResultPath the indices from this menu down; the value becomes the index; check
-// marks follow kCheckStyle (one mark, moved to the choice) or kMultipleCheckStyle (the choice's mark
+// After a choice: getLastResult is the entry's index in the menu it came from, getLastItemMenu that menu
+// (this one or a submenu), getLastResultPath the indices from this menu down; the value becomes the index;
+// check marks follow kCheckStyle (one mark, moved to the choice) or kMultipleCheckStyle (the choice's mark
 // toggles); then the listener gets valueChanged. Dismissing changes nothing and reports nothing.
 // The closed control draws like a CParamDisplay with the current entry's text (none under kNoTextStyle).
 // User-interface thread only.
@@ -18,7 +18,7 @@
 
 class COptionMenu : public CParamDisplay
 {
-public:
+  public:
     COptionMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* background = nullptr,
                 CBitmap* bgWhenClick = nullptr, long style = 0);
     ~COptionMenu() override;
@@ -60,7 +60,7 @@ public:
     // answer as described above. true when an entry was chosen.
     bool popup(const CPoint& where, CFrame* frame = nullptr);
 
-protected:
+  protected:
     struct Entry
     {
         std::string text;

@@ -12,33 +12,69 @@
 
 class CParamDisplay : public CControl
 {
-public:
+  public:
     CParamDisplay(const CRect& size, CBitmap* background = nullptr, long style = 0);
 
     void draw(CDrawContext* context) override;
 
-    void setFont(CFont f) { fontID = f; setDirty(true); }
+    void setFont(CFont f)
+    {
+        fontID = f;
+        setDirty(true);
+    }
     CFont getFont() const { return fontID; }
-    void setTxtFace(long face) { txtFace = face; setDirty(true); }
+    void setTxtFace(long face)
+    {
+        txtFace = face;
+        setDirty(true);
+    }
     long getTxtFace() const { return txtFace; }
-    void setFontColor(const CColor& c) { fontColor = c; setDirty(true); }
+    void setFontColor(const CColor& c)
+    {
+        fontColor = c;
+        setDirty(true);
+    }
     CColor getFontColor() const { return fontColor; }
-    void setBackColor(const CColor& c) { backColor = c; setDirty(true); }
+    void setBackColor(const CColor& c)
+    {
+        backColor = c;
+        setDirty(true);
+    }
     CColor getBackColor() const { return backColor; }
-    void setFrameColor(const CColor& c) { frameColor = c; setDirty(true); }
+    void setFrameColor(const CColor& c)
+    {
+        frameColor = c;
+        setDirty(true);
+    }
     CColor getFrameColor() const { return frameColor; }
-    void setShadowColor(const CColor& c) { shadowColor = c; setDirty(true); }
+    void setShadowColor(const CColor& c)
+    {
+        shadowColor = c;
+        setDirty(true);
+    }
     CColor getShadowColor() const { return shadowColor; }
-    void setHoriAlign(CHoriTxtAlign a) { horiTxtAlign = a; setDirty(true); }
+    void setHoriAlign(CHoriTxtAlign a)
+    {
+        horiTxtAlign = a;
+        setDirty(true);
+    }
     CHoriTxtAlign getHoriAlign() const { return horiTxtAlign; }
-    void setStyle(long s) { style = s; setDirty(true); }
+    void setStyle(long s)
+    {
+        style = s;
+        setDirty(true);
+    }
     long getStyle() const { return style; }
 
     // Turns a value into text; the string has room for 256 characters.
     using StringConvert = void (*)(float value, char* string);
-    void setStringConvert(StringConvert convert) { stringConvert = convert; setDirty(true); }
+    void setStringConvert(StringConvert convert)
+    {
+        stringConvert = convert;
+        setDirty(true);
+    }
 
-protected:
+  protected:
     // The text for the current value.
     virtual std::string valueText() const;
     void drawBack(CDrawContext* context);
@@ -59,7 +95,7 @@ protected:
 // held in a fixed buffer of 256 characters under a lock, and longer texts are cut.
 class CTextLabel : public CParamDisplay
 {
-public:
+  public:
     CTextLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr, long style = 0);
 
     virtual void setText(const char* text);
@@ -68,7 +104,7 @@ public:
     void getText(char* out) const;
     const char* getText() const { return text; }
 
-protected:
+  protected:
     std::string valueText() const override;
 
     mutable std::mutex textLock;

@@ -10,7 +10,7 @@
 
 class CPixelBuffer
 {
-public:
+  public:
     CPixelBuffer() = default;
     // Allocates width x height pixels set to fill.
     CPixelBuffer(int width, int height, uint32_t fill = 0xFF000000u);
@@ -31,7 +31,7 @@ public:
     void setPixel(int x, int y, uint32_t p) { row(y)[x] = p; }
     CColor getColor(int x, int y) const { return CColor::fromPixel(getPixel(x, y)); }
 
-private:
+  private:
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;

@@ -25,7 +25,7 @@ struct CMenuChoice
 
 class CPlatformWindow
 {
-public:
+  public:
     virtual ~CPlatformWindow() = default;
 
     // Creates the window (a child of parent for system backends) of the given size. false on failure.
@@ -50,8 +50,9 @@ public:
     virtual void present(const CPixelBuffer& buffer, const CRect& area) = 0;
     // Runs the menu modally at where (frame coordinates): true with the choice, false when dismissed.
     virtual bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) = 0;
-    // Asks for the keyboard (a text field started editing).
+    // Asks for the keyboard while a text field edits, and gives it back to whoever had it before.
     virtual void takeKeyboardFocus() {}
+    virtual void releaseKeyboardFocus() {}
     // Waits up to timeoutMs for input to arrive without taking it; true when some is waiting. For callers
     // that drive the frame without a host (tests, tools); the headless window never waits.
     virtual bool waitForInput(int /*timeoutMs*/) { return false; }

@@ -5,7 +5,7 @@
 
 class CReferenceCounter
 {
-public:
+  public:
     CReferenceCounter() = default;
     CReferenceCounter(const CReferenceCounter&) = delete;
     CReferenceCounter& operator=(const CReferenceCounter&) = delete;
@@ -19,6 +19,6 @@ public:
     }
     long getNbReference() const { return nbReference; }
 
-private:
+  private:
     long nbReference = 1;
 };

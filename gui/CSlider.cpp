@@ -102,8 +102,8 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long buttons)
         return;
 
     const CRect handle = handleRect();
-    const CCoord handleStart = isVertical() ? handle.top - size.top - offsetHandle.v
-                                            : handle.left - size.left - offsetHandle.h;
+    const CCoord handleStart =
+        isVertical() ? handle.top - size.top - offsetHandle.v : handle.left - size.left - offsetHandle.h;
     CCoord grab;
     if (handle.pointInside(where))
         grab = along(where) - handleStart;
@@ -190,15 +190,18 @@ bool CSlider::onWheel(CDrawContext* context, const CPoint&, float distance)
     return true;
 }
 
-CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos, long iMaxPos,
-                                 CBitmap* handle, CBitmap* background, const CPoint& offset, long style)
-    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, (style & ~kHorizontal) | kVertical)
+CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
+                                 long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
+                                 long style)
+    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
+              (style & ~kHorizontal) | kVertical)
 {
 }
 
 CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
                                      long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
                                      long style)
-    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, (style & ~kVertical) | kHorizontal)
+    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
+              (style & ~kVertical) | kHorizontal)
 {
 }

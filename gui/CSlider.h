@@ -1,6 +1,7 @@
 // Sliders: a handle bitmap moving over a background. The travel is iMaxPos - iMinPos pixels (only the
 // difference of the two counts); the handle's top-left starts at the control's top-left plus the handle
-// offset. Style kBottom (vertical) or kLeft (horizontal) puts the minimum there, kTop or kRight the other way.
+// offset. Style kBottom (vertical) or kLeft (horizontal) puts the minimum there, kTop or kRight the other
+// way.
 //
 // Mouse: a click with modifiers is first offered to the listener; Control + click sets the default value;
 // without free click only a click on the handle grabs it. While the button is held the value follows the
@@ -13,9 +14,10 @@
 
 class CSlider : public CControl
 {
-public:
-    CSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos, long iMaxPos, CBitmap* handle,
-            CBitmap* background, const CPoint& offset = CPoint(0, 0), long style = kLeft | kHorizontal);
+  public:
+    CSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos, long iMaxPos,
+            CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
+            long style = kLeft | kHorizontal);
     ~CSlider() override;
 
     void draw(CDrawContext* context) override;
@@ -40,7 +42,7 @@ public:
     // The handle's rectangle for the current value, in window pixels.
     CRect handleRect() const;
 
-protected:
+  protected:
     bool isVertical() const { return (style & kVertical) != 0; }
     // Value 0 sits at the bottom (vertical) or the left (horizontal) end.
     bool minimumAtStart() const { return isVertical() ? (style & kTop) != 0 : (style & kRight) == 0; }
@@ -62,14 +64,16 @@ protected:
 
 class CVerticalSlider : public CSlider
 {
-public:
+  public:
     CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos, long iMaxPos,
-                    CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0), long style = kBottom);
+                    CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
+                    long style = kBottom);
 };
 
 class CHorizontalSlider : public CSlider
 {
-public:
+  public:
     CHorizontalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos, long iMaxPos,
-                      CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0), long style = kLeft);
+                      CBitmap* handle, CBitmap* background, const CPoint& offset = CPoint(0, 0),
+                      long style = kLeft);
 };

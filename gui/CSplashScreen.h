@@ -8,7 +8,7 @@
 
 class CSplashScreen : public CControl
 {
-public:
+  public:
     CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
                   const CRect& toDisplay, const CPoint& offset = CPoint(0, 0));
 
@@ -19,7 +19,7 @@ public:
     const CRect& getDisplayRect() const { return toDisplay; }
     const CPoint& getOffset() const { return offset; }
 
-protected:
+  protected:
     // Open: takes the modal view and the display rectangle; false when another view is modal.
     bool openSplash();
     void closeSplash();

@@ -10,7 +10,8 @@ constexpr size_t kMaxTextLength = 255;
 constexpr uint32_t kDoubleClickMs = 400;
 } // namespace
 
-CTextEdit::CTextEdit(const CRect& size, CControlListener* l, long tag, const char* t, CBitmap* background, long style)
+CTextEdit::CTextEdit(const CRect& size, CControlListener* l, long tag, const char* t, CBitmap* background,
+                     long style)
     : CTextLabel(size, t, background, style)
 {
     setListener(l);
@@ -58,6 +59,8 @@ void CTextEdit::endEditing(bool commit)
     if (!editing)
         return;
     editing = false;
+    if (pParentFrame)
+        pParentFrame->getPlatformWindow()->releaseKeyboardFocus();
     if (commit)
     {
         setText(editBuffer.c_str());
@@ -75,6 +78,8 @@ void CTextEdit::looseFocus()
 
 void CTextEdit::removed(CFrame* parent)
 {
+    if (editing && parent)
+        parent->getPlatformWindow()->releaseKeyboardFocus();
     editing = false; // taken off mid-edit: the typed text is dropped
     CTextLabel::removed(parent);
 }

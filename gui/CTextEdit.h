@@ -10,7 +10,7 @@
 
 class CTextEdit : public CTextLabel
 {
-public:
+  public:
     CTextEdit(const CRect& size, CControlListener* listener, long tag, const char* text = nullptr,
               CBitmap* background = nullptr, long style = 0);
 
@@ -26,7 +26,7 @@ public:
     // The text being typed while editing.
     const std::string& getEditText() const { return editBuffer; }
 
-protected:
+  protected:
     void beginEditing();
     // Ends editing; with commit the typed text becomes the text and the listener is told.
     void endEditing(bool commit);

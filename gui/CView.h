@@ -16,7 +16,7 @@ class CFrame;
 
 class CView : public CReferenceCounter
 {
-public:
+  public:
     explicit CView(const CRect& size);
     ~CView() override;
 
@@ -80,7 +80,7 @@ public:
     // call it while the button is held.
     void doIdleStuff();
 
-protected:
+  protected:
     CRect size;
     CRect mouseableArea;
     CFrame* pParentFrame = nullptr;

@@ -36,7 +36,8 @@ struct CPoint
 struct CRect
 {
     CRect() = default;
-    CRect(CCoord left, CCoord top, CCoord right, CCoord bottom) : left(left), top(top), right(right), bottom(bottom)
+    CRect(CCoord left, CCoord top, CCoord right, CCoord bottom)
+        : left(left), top(top), right(right), bottom(bottom)
     {
     }
 
@@ -108,7 +109,10 @@ struct CRect
         bottom = std::max(bottom, r.bottom);
         return *this;
     }
-    bool pointInside(const CPoint& p) const { return p.h >= left && p.h < right && p.v >= top && p.v < bottom; }
+    bool pointInside(const CPoint& p) const
+    {
+        return p.h >= left && p.h < right && p.v >= top && p.v < bottom;
+    }
     bool rectOverlap(const CRect& r) const
     {
         return left < r.right && r.left < right && top < r.bottom && r.top < bottom;
@@ -138,8 +142,8 @@ struct CColor
     }
     bool operator!=(const CColor& o) const { return !(*this == o); }
 
-    // The kit's pixel word: 0xAARRGGBB in native byte order (on little-endian machines the bytes read B, G, R, A,
-    // which is what 24-bit X11 visuals and 32-bit Windows DIBs take directly).
+    // The kit's pixel word: 0xAARRGGBB in native byte order (on little-endian machines the bytes read B, G,
+    // R, A, which is what 24-bit X11 visuals and 32-bit Windows DIBs take directly).
     uint32_t toPixel() const
     {
         return (uint32_t(alpha) << 24) | (uint32_t(red) << 16) | (uint32_t(green) << 8) | uint32_t(blue);

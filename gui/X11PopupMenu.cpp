@@ -33,7 +33,8 @@ struct Level
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.save_under = True;
-        attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+        attributes.event_mask =
+            ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
         window = XCreateWindow(display, RootWindow(display, screen), left, top, unsigned(panel.getWidth()),
                                unsigned(panel.getHeight()), 0, CopyFromParent, InputOutput, CopyFromParent,
                                CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
@@ -75,7 +76,7 @@ struct Level
 
 class CPopupSession
 {
-public:
+  public:
     CPopupSession(Display* display, COptionMenu* menu, int x, int y) : display(display)
     {
         levels.push_back(std::make_unique<Level>(display, menu, x, y));
@@ -83,7 +84,7 @@ public:
 
     bool run(CMenuChoice& choice);
 
-private:
+  private:
     // Deepest level under the root position, or -1.
     int levelAt(int rx, int ry) const
     {
@@ -154,8 +155,9 @@ bool CPopupSession::run(CMenuChoice& choice)
         for (size_t i = 0; i < levels.size(); ++i)
             if (levels[i]->window == event.xany.window)
                 depth = int(i);
-        const bool ours = depth >= 0 || (pointerGrabbed && (event.type == ButtonPress || event.type == ButtonRelease ||
-                                                            event.type == MotionNotify || event.type == KeyPress));
+        const bool ours =
+            depth >= 0 || (pointerGrabbed && (event.type == ButtonPress || event.type == ButtonRelease ||
+                                              event.type == MotionNotify || event.type == KeyPress));
         if (!ours)
         {
             if (event.type == ButtonPress)
@@ -175,7 +177,8 @@ bool CPopupSession::run(CMenuChoice& choice)
             moved = true;
             const int at = levelAt(event.xmotion.x_root, event.xmotion.y_root);
             if (at >= 0)
-                highlight(size_t(at), levels[size_t(at)]->itemAtRoot(event.xmotion.x_root, event.xmotion.y_root));
+                highlight(size_t(at),
+                          levels[size_t(at)]->itemAtRoot(event.xmotion.x_root, event.xmotion.y_root));
             break;
         }
         case ButtonPress:
@@ -190,7 +193,8 @@ bool CPopupSession::run(CMenuChoice& choice)
             const int at = levelAt(event.xbutton.x_root, event.xbutton.y_root);
             if (at >= 0)
             {
-                highlight(size_t(at), levels[size_t(at)]->itemAtRoot(event.xbutton.x_root, event.xbutton.y_root));
+                highlight(size_t(at),
+                          levels[size_t(at)]->itemAtRoot(event.xbutton.x_root, event.xbutton.y_root));
                 if (choose(size_t(at), choice))
                     done = chosen = true;
             }
@@ -205,7 +209,8 @@ bool CPopupSession::run(CMenuChoice& choice)
                 done = true;
             else if (sym == XK_Down || sym == XK_Up)
             {
-                deepest.highlighted = deepest.panel.nextSelectable(deepest.highlighted, sym == XK_Down ? 1 : -1);
+                deepest.highlighted =
+                    deepest.panel.nextSelectable(deepest.highlighted, sym == XK_Down ? 1 : -1);
                 deepest.draw();
             }
             else if (sym == XK_Right && deepest.highlighted >= 0)

@@ -18,7 +18,7 @@ namespace X11Support
 // Converts and puts kit pixels into a drawable of the given visual and depth.
 class CImageWriter
 {
-public:
+  public:
     CImageWriter(Display* display, Visual* visual, int depth);
     ~CImageWriter();
     CImageWriter(const CImageWriter&) = delete;
@@ -27,7 +27,7 @@ public:
     // Puts area (buffer coordinates) of buffer at the same place of the drawable.
     void put(Drawable drawable, GC gc, const CPixelBuffer& buffer, const CRect& area);
 
-private:
+  private:
     Display* display;
     Visual* visual;
     int depth;

@@ -16,7 +16,8 @@
 #include <cstdint>
 #include <memory>
 
-bool runX11PopupMenu(Display* display, Window owner, int rootX, int rootY, COptionMenu* menu, CMenuChoice& choice);
+bool runX11PopupMenu(Display* display, Window owner, int rootX, int rootY, COptionMenu* menu,
+                     CMenuChoice& choice);
 
 namespace
 {
@@ -29,7 +30,7 @@ constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
 
 class CX11Window : public CPlatformWindow
 {
-public:
+  public:
     ~CX11Window() override { close(); }
 
     bool open(CFrame* f, void* parent, int width, int height) override;
@@ -42,6 +43,7 @@ public:
     void present(const CPixelBuffer& buffer, const CRect& area) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
     void takeKeyboardFocus() override;
+    void releaseKeyboardFocus() override;
     bool waitForInput(int timeoutMs) override;
     void sync() override
     {
@@ -49,7 +51,7 @@ public:
             XSync(display, False);
     }
 
-private:
+  private:
     void handle(XEvent& event, bool dispatch);
     void keyEvent(XKeyEvent& event, bool press, bool dispatch);
 
@@ -58,6 +60,8 @@ private:
     Window window = 0;
     GC gc = nullptr;
     std::unique_ptr<X11Support::CImageWriter> writer;
+    Window previousFocus = 0; // who had the keyboard before a text field took it
+    int previousRevert = RevertToParent;
     CPoint location;
     long buttons = 0;
     long modifiers = 0;
@@ -86,8 +90,8 @@ bool CX11Window::open(CFrame* f, void* parent, int width, int height)
     attributes.background_pixmap = None;
     attributes.border_pixel = 0;
     attributes.colormap = parentAttributes.colormap;
-    window = XCreateWindow(display, parentWindow, 0, 0, unsigned(width), unsigned(height), 0, parentAttributes.depth,
-                           InputOutput, parentAttributes.visual,
+    window = XCreateWindow(display, parentWindow, 0, 0, unsigned(width), unsigned(height), 0,
+                           parentAttributes.depth, InputOutput, parentAttributes.visual,
                            CWEventMask | CWBackPixmap | CWBorderPixel | CWColormap, &attributes);
     if (!window || X11Support::takeErrors(display))
     {
@@ -96,7 +100,8 @@ bool CX11Window::open(CFrame* f, void* parent, int width, int height)
         return false;
     }
     gc = XCreateGC(display, window, 0, nullptr);
-    writer = std::make_unique<X11Support::CImageWriter>(display, parentAttributes.visual, parentAttributes.depth);
+    writer =
+        std::make_unique<X11Support::CImageWriter>(display, parentAttributes.visual, parentAttributes.depth);
     XMapWindow(display, window);
     if (X11Support::takeErrors(display))
     {
@@ -296,10 +301,9 @@ void CX11Window::keyEvent(XKeyEvent& event, bool press, bool dispatch)
             return;
         break;
     }
-    key.modifier = static_cast<unsigned char>(((modifiers & kShift) ? MODIFIER_SHIFT : 0) |
-                                              ((modifiers & kAlt) ? MODIFIER_ALTERNATE : 0) |
-                                              ((modifiers & kApple) ? MODIFIER_COMMAND : 0) |
-                                              ((modifiers & kControl) ? MODIFIER_CONTROL : 0));
+    key.modifier = static_cast<unsigned char>(
+        ((modifiers & kShift) ? MODIFIER_SHIFT : 0) | ((modifiers & kAlt) ? MODIFIER_ALTERNATE : 0) |
+        ((modifiers & kApple) ? MODIFIER_COMMAND : 0) | ((modifiers & kControl) ? MODIFIER_CONTROL : 0));
     if (press)
         frame->onKeyDown(key);
     else
@@ -321,7 +325,8 @@ bool CX11Window::popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& 
     int rootX = 0;
     int rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), where.h, where.v, &rootX, &rootY, &child);
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), where.h, where.v, &rootX, &rootY,
+                          &child);
     // The button that opened the menu is up once the menu has run.
     const bool chosen = runX11PopupMenu(display, window, rootX, rootY, menu, choice);
     buttons = 0;
@@ -343,8 +348,29 @@ void CX11Window::takeKeyboardFocus()
 {
     if (!display)
         return;
+    Window current = 0;
+    int revert = RevertToParent;
+    XGetInputFocus(display, &current, &revert);
+    if (current != window)
+    {
+        previousFocus = current;
+        previousRevert = revert;
+    }
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     X11Support::takeErrors(display); // refused focus (window not viewable) is not an error for us
+}
+
+void CX11Window::releaseKeyboardFocus()
+{
+    if (!display || !previousFocus)
+        return;
+    Window current = 0;
+    int revert = RevertToParent;
+    XGetInputFocus(display, &current, &revert);
+    if (current == window && previousFocus != PointerRoot)
+        XSetInputFocus(display, previousFocus, previousRevert, CurrentTime);
+    previousFocus = 0;
+    X11Support::takeErrors(display); // the previous holder may be gone
 }
 
 } // namespace

@@ -39,6 +39,9 @@ const char* const* const kSelectorLabels[3] = {kDitherModeLabels, kDitherTypeLab
 constexpr int kBitmapIds[] = {207, 160, 161, 130, 131, 201, 200, 202, 203, 2035, 152,
                               153, 150, 155, 154, 151, 156, 140, 142, 204, 205};
 
+// The options menu's run-state text starts here; a click right of it opens no menu.
+constexpr CCoord kStatusLimit = 108;
+
 void installResources()
 {
     static const bool installed = (CBitmap::setResourceProvider(merlowFindResource), true);
@@ -142,15 +145,15 @@ bool CMerlowLimiterEditor::open(void* parent)
 
 void CMerlowLimiterEditor::buildControls()
 {
-    bitmaps[kKnob]->setTransparentColor(kMagentaCColor);
-    bitmaps[kKnobShadow]->setNoAlpha(false);
+    bitmaps[kKnobBitmap]->setTransparentColor(kMagentaCColor);
+    bitmaps[kKnobShadowBitmap]->setNoAlpha(false);
 
-    CBitmap* const buttonBitmaps[kButtonCount] = {bitmaps[kAutoGain], bitmaps[kSafeMode], bitmaps[kMeterMode],
-                                                  bitmaps[kAutoComp], bitmaps[kPeakHold]};
+    CBitmap* const buttonBitmaps[kButtonCount] = {bitmaps[kAutoGainBitmap], bitmaps[kSafeModeBitmap], bitmaps[kMeterModeBitmap],
+                                                  bitmaps[kAutoCompBitmap], bitmaps[kPeakHoldBitmap]};
     for (int i = 0; i < kButtonCount; ++i)
         buttons[i] = makeOnOffButton(frame, kButtons[i], kAutoGain + i, buttonBitmaps[i]);
     for (int i = 0; i < kSelectorCount; ++i)
-        selectors[i] = makeSelector(frame, kDitherMode + i, kDitherMode + i, bitmaps[kFace], kSelectorValueCounts[i]);
+        selectors[i] = makeSelector(frame, kDitherMode + i, kDitherMode + i, bitmaps[kFaceBitmap], kSelectorValueCounts[i]);
 
     // Dither Depth shows only while the type is not TPDF; setParameter puts it back when needed.
     detachControl(selectors[2]);
@@ -165,7 +168,7 @@ void CMerlowLimiterEditor::buildControls()
 
     for (int i = 0; i < kFaderCount; ++i)
     {
-        faders[i] = makeFader(frame, i, i, bitmaps[kKnob], bitmaps[kKnobShadow], background);
+        faders[i] = makeFader(frame, i, i, bitmaps[kKnobBitmap], bitmaps[kKnobShadowBitmap], background);
         displays[i] = makeValueDisplay(frame, kDisplays[i], i);
     }
     displays[kInputGain]->setFont(kNormalFontVerySmall);
@@ -174,12 +177,15 @@ void CMerlowLimiterEditor::buildControls()
 
     createMeters();
 
-    createOptionsMenu(kOptionsMenu, this, kOptionsMenuTag, bitmaps[kAbout], kVersion, 1);
+    createOptionsMenu(kOptionsMenu, this, kOptionsMenuTag, bitmaps[kAboutBitmap], kVersion, 1);
 #if MERLOW_HAS_OPTIONS_MENU
     if (optionsMenu)
+    {
         optionsMenu->setEntry(0, "Clip Lights Do Not Hold");
+        optionsMenu->setStatusLimit(kStatusLimit);
+    }
 #endif
-    createPresetBar(bitmaps[kFace], bitmaps[kMinus], bitmaps[kPlus], bitmaps[kNarrowFace]);
+    createPresetBar(bitmaps[kFaceBitmap], bitmaps[kMinusBitmap], bitmaps[kPlusBitmap], bitmaps[kNarrowFaceBitmap]);
 }
 
 void CMerlowLimiterEditor::createMeters()
@@ -187,9 +193,9 @@ void CMerlowLimiterEditor::createMeters()
     for (int ch = 0; ch < 2; ++ch)
     {
         inputMeters[ch] =
-            new CInputMeter(kInputMeterStereo[ch], this, 0, bitmaps[kInputLit], bitmaps[kInputUnlit]);
-        outputMeters[ch] = new COutputMeter(kOutputMeterStereo[ch], this, 0, bitmaps[kOutputLit],
-                                            bitmaps[kOutputUnlit], bitmaps[kOutputAlternate]);
+            new CInputMeter(kInputMeterStereo[ch], this, 0, bitmaps[kInputLitBitmap], bitmaps[kInputUnlitBitmap]);
+        outputMeters[ch] = new COutputMeter(kOutputMeterStereo[ch], this, 0, bitmaps[kOutputLitBitmap],
+                                            bitmaps[kOutputUnlitBitmap], bitmaps[kOutputAlternateBitmap]);
     }
     // Left meters first, then the right ones.
     for (int ch = 0; ch < 2; ++ch)
@@ -200,10 +206,10 @@ void CMerlowLimiterEditor::createMeters()
     outputMeters[0]->linkPartner(outputMeters[1]);
     outputMeters[1]->linkPartner(outputMeters[0]);
 
-    clipLights[0] = new CClipLight(kClipLightStereo[0], this, kLeftClipLightTag, bitmaps[kClipOff], bitmaps[kClipOn],
+    clipLights[0] = new CClipLight(kClipLightStereo[0], this, kLeftClipLightTag, bitmaps[kClipOffBitmap], bitmaps[kClipOnBitmap],
                                    background, CClipLight::kAlignRight);
-    clipLights[1] = new CClipLight(kClipLightStereo[1], this, kRightClipLightTag, bitmaps[kClipOff],
-                                   bitmaps[kClipOn], background, CClipLight::kAlignLeft);
+    clipLights[1] = new CClipLight(kClipLightStereo[1], this, kRightClipLightTag, bitmaps[kClipOffBitmap],
+                                   bitmaps[kClipOnBitmap], background, CClipLight::kAlignLeft);
     frame->addView(clipLights[0]);
     frame->addView(clipLights[1]);
 
@@ -214,7 +220,7 @@ void CMerlowLimiterEditor::createMeters()
     setLayoutSlot(kMovedLightGroup, 0, clipLights[0], kClipLightMono, kClipLightStereo[0]);
     setLayoutSlot(kStereoLightGroup, 0, clipLights[1]);
 
-    reductionMeter = new CReductionMeter(kReductionMeter, this, 0, bitmaps[kReductionLit], bitmaps[kReductionUnlit]);
+    reductionMeter = new CReductionMeter(kReductionMeter, this, 0, bitmaps[kReductionLitBitmap], bitmaps[kReductionUnlitBitmap]);
     frame->addView(reductionMeter);
 }
 

@@ -34,7 +34,7 @@ CBitmap* patterned(int w, int h, uint8_t alpha, bool magentaBorder)
 
 class CBenchFader : public CControl
 {
-public:
+  public:
     CBenchFader(const CRect& r, CBitmap* back, CBitmap* knob, CBitmap* shadow)
         : CControl(r, nullptr, 0, back), knob(knob), shadow(shadow)
     {
@@ -55,7 +55,7 @@ public:
 
 class CBenchMeter : public CControl
 {
-public:
+  public:
     CBenchMeter(const CRect& r, CBitmap* lit, CBitmap* unlit) : CControl(r), lit(lit), unlit(unlit) {}
     void draw(CDrawContext* context) override
     {
@@ -92,7 +92,8 @@ struct EditorFrame
             auto* fader = new CBenchFader(CRect(faderX[i], 129, faderX[i] + 29, 320), back, knob, shadow);
             fader->setValue(0.1f * float(i));
             frame->addView(fader);
-            auto* display = new CTextEdit(CRect(faderX[i] - 7, 102, faderX[i] + 32, 114), nullptr, i, "-12.25 dB");
+            auto* display =
+                new CTextEdit(CRect(faderX[i] - 7, 102, faderX[i] + 32, 114), nullptr, i, "-12.25 dB");
             display->setFont(kNormalFontSmaller);
             display->setFontColor(kYellowCColor);
             frame->addView(display);

@@ -22,8 +22,8 @@ struct FaderFixture : CHeadlessFixture
     FaderFixture() : CHeadlessFixture(200, 250)
     {
         knob = makeBitmap(28, 43, kWhiteCColor);
-        slider = new CVerticalSlider(CRect(10, 5, 39, 196), &listener, kTag, 77, 225, knob, nullptr, CPoint(0, 0),
-                                     kBottom);
+        slider = new CVerticalSlider(CRect(10, 5, 39, 196), &listener, kTag, 77, 225, knob, nullptr,
+                                     CPoint(0, 0), kBottom);
         slider->setFreeClick(false);
         slider->setDefaultValue(0.25f);
         slider->setValue(0.5f);
@@ -135,10 +135,8 @@ TEST(Slider, ArrowKeysWithFocusAndTheWheel)
         unsigned char modifier;
         float expected;
     };
-    const Step steps[] = {{VKEY_UP, 0, 0.6f},
-                          {VKEY_RIGHT, 0, 0.7f},
-                          {VKEY_DOWN, MODIFIER_SHIFT, 0.69f},
-                          {VKEY_LEFT, 0, 0.59f}};
+    const Step steps[] = {
+        {VKEY_UP, 0, 0.6f}, {VKEY_RIGHT, 0, 0.7f}, {VKEY_DOWN, MODIFIER_SHIFT, 0.69f}, {VKEY_LEFT, 0, 0.59f}};
     for (const Step& s : steps)
     {
         VstKeyCode key{0, s.key, s.modifier};
@@ -280,7 +278,7 @@ TEST(SplashScreen, OpensModalAtTheDisplayRectAndClosesOnTheNextClick)
 // Holds the button for up to 400 ms like the A/B button: reports whether the hold ran out.
 class CHoldButton : public CControl
 {
-public:
+  public:
     using CControl::CControl;
     void mouse(CDrawContext* context, CPoint&, long) override
     {

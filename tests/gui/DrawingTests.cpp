@@ -250,8 +250,8 @@ TEST(Text, OpaqueFillsTheRectangleAndFontsGrowWithTheirNumber)
     EXPECT_EQ(s.inked(), 25);
 
     // Font 6 is the smallest text font, then 5, 4, 3; 1 is the largest.
-    const CFont order[] = {kNormalFontVerySmall, kNormalFontSmaller, kNormalFontSmall, kNormalFont,
-                           kNormalFontBig, kNormalFontVeryBig};
+    const CFont order[] = {kNormalFontVerySmall, kNormalFontSmaller, kNormalFontSmall,
+                           kNormalFont,          kNormalFontBig,     kNormalFontVeryBig};
     int previous = 0;
     for (CFont f : order)
     {

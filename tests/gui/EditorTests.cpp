@@ -109,10 +109,12 @@ TEST(FileSelector, PassesTheRequestOnAndReturnsTheAnswer)
     CScriptedDialogs dialogs;
     platform::IFileDialogBackend* previous = platform::setFileDialogBackend(&dialogs);
     CFileSelector selector;
-    const std::vector<CFileExtension> types{{"Vela Preset File", "WAVE", "vpt", "vpt", "audio/vpt", "audio/vela-preset"}};
+    const std::vector<CFileExtension> types{
+        {"Vela Preset File", "WAVE", "vpt", "vpt", "audio/vpt", "audio/vela-preset"}};
 
     std::string path = "unchanged";
-    EXPECT_FALSE(selector.run(CFileSelector::kFileSave, "Save Preset...", "/presets", types, path)); // cancelled
+    EXPECT_FALSE(
+        selector.run(CFileSelector::kFileSave, "Save Preset...", "/presets", types, path)); // cancelled
     EXPECT_EQ(path, "unchanged");
     EXPECT_EQ(dialogs.asked, "save|Save Preset...|/presets|Vela Preset File|vpt|audio/vpt|audio/vela-preset");
 
@@ -122,7 +124,8 @@ TEST(FileSelector, PassesTheRequestOnAndReturnsTheAnswer)
     EXPECT_TRUE(selector.run(CFileSelector::kFileLoad, "Open", nullptr, types, path));
     EXPECT_EQ(dialogs.asked, "open|Open||vpt");
     dialogs.reply = "/new/folder";
-    EXPECT_TRUE(selector.run(CFileSelector::kDirectorySelect, "Choose new presets folder", "/presets", {}, path));
+    EXPECT_TRUE(
+        selector.run(CFileSelector::kDirectorySelect, "Choose new presets folder", "/presets", {}, path));
     EXPECT_EQ(dialogs.asked, "folder|Choose new presets folder|/presets");
 
     // A caller's buffer too small for the answer gets nothing.

@@ -14,8 +14,10 @@ namespace
 // A view that fills itself with a colour and counts what reaches it.
 class CProbeView : public CView
 {
-public:
-    CProbeView(const CRect& r, CColor c, bool* destroyed = nullptr) : CView(r), color(c), destroyed(destroyed) {}
+  public:
+    CProbeView(const CRect& r, CColor c, bool* destroyed = nullptr) : CView(r), color(c), destroyed(destroyed)
+    {
+    }
     ~CProbeView() override
     {
         if (destroyed)
@@ -234,16 +236,18 @@ TEST(Frame, ValuesAndTextsMayBeSetFromAnotherThreadWhileTheFrameRedraws)
     f.frame()->addView(control);
     f.frame()->addView(label);
     std::atomic<bool> stop{false};
-    std::thread host([&] {
-        char text[32];
-        for (int i = 0; !stop.load(); ++i)
+    std::thread host(
+        [&]
         {
-            std::snprintf(text, sizeof(text), "%d.0 dB", i % 100);
-            label->setText(text);
-            label->setValue(float(i % 7));
-            control->setDirty(true);
-        }
-    });
+            char text[32];
+            for (int i = 0; !stop.load(); ++i)
+            {
+                std::snprintf(text, sizeof(text), "%d.0 dB", i % 100);
+                label->setText(text);
+                label->setValue(float(i % 7));
+                control->setDirty(true);
+            }
+        });
     for (int i = 0; i < 200; ++i)
         f.frame()->updateDirty();
     stop = true;

@@ -55,7 +55,7 @@ struct CRecordingListener : CControlListener
 
 class CRecordingEditor : public AEffGUIEditor
 {
-public:
+  public:
     explicit CRecordingEditor(int width = 511, int height = 337) : AEffGUIEditor(nullptr)
     {
         rect.right = int16_t(width);
@@ -79,7 +79,10 @@ struct CHeadlessFixture
     CHeadlessFixture(int w = 200, int h = 150) : editor(w, h) { editor.open(nullptr); }
     CFrame* frame() { return editor.getFrame(); }
     CInputScript& script() { return *CHeadlessWindow::scriptOf(editor.getFrame()); }
-    CHeadlessWindow& window() { return *static_cast<CHeadlessWindow*>(editor.getFrame()->getPlatformWindow()); }
+    CHeadlessWindow& window()
+    {
+        return *static_cast<CHeadlessWindow*>(editor.getFrame()->getPlatformWindow());
+    }
     // Runs the script through the frame's idle.
     void run() { frame()->idle(); }
     CColor pixel(int x, int y) { return frame()->getBuffer().getColor(x, y); }

@@ -163,7 +163,7 @@ TEST(MenuPanel, RowsHitTestsAndDrawing)
     EXPECT_EQ(panel.itemAt(CPoint(first.left + 3, first.top + 2)), 0);
     EXPECT_EQ(panel.itemAt(CPoint(separator.left + 3, separator.top + 2)), -1);
     EXPECT_EQ(panel.itemAt(CPoint(-1, -1)), -1);
-    EXPECT_EQ(panel.nextSelectable(1, 1), 3); // skips the separator
+    EXPECT_EQ(panel.nextSelectable(1, 1), 3);  // skips the separator
     EXPECT_EQ(panel.nextSelectable(0, -1), 4); // wraps
 
     COffscreenContext off(nullptr, panel.getWidth(), panel.getHeight(), kBlackCColor);
@@ -174,7 +174,8 @@ TEST(MenuPanel, RowsHitTestsAndDrawing)
     const CColor plain = off.getPoint(CPoint(first.left + 1, first.top + 1));
     EXPECT_NE(highlight, plain);
     // The check mark inks the check column of row 1 only.
-    auto inkIn = [&](const CRect& row) {
+    auto inkIn = [&](const CRect& row)
+    {
         int n = 0;
         for (int y = row.top; y < row.bottom; ++y)
             for (int x = row.left + 2; x < row.left + 16; ++x)

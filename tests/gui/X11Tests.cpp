@@ -21,7 +21,7 @@ constexpr CColor kBackground{12, 34, 56, 255};
 
 class CClickProbe : public CView
 {
-public:
+  public:
     using CView::CView;
     void mouse(CDrawContext*, CPoint& where, long buttons) override
     {
@@ -42,7 +42,7 @@ public:
 
 class X11Editor : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
@@ -156,7 +156,8 @@ TEST_F(X11Editor, OpensMappedAsAChildTakesClicksAndShowsTheBackground)
 TEST_F(X11Editor, OpensAndClosesAHundredTimesWithoutLeaking)
 {
     CRecordingEditor editor;
-    auto cycle = [&] {
+    auto cycle = [&]
+    {
         ASSERT_TRUE(editor.open(parentHandle()));
         editor.getFrame()->addView(new CClickProbe(CRect(0, 0, 10, 10)));
         editor.idle();

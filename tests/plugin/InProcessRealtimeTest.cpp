@@ -18,6 +18,11 @@ std::atomic<long> allocations{0};
 std::atomic<bool> counting{false};
 } // namespace
 
+// A counting replacement of the global allocation functions; GCC cannot see that they pair up.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size)
 {
     if (counting.load(std::memory_order_relaxed))
