@@ -93,10 +93,10 @@ inline void raiseRun(double& field, double value)
 // The stereo chain over a run, in passes: each pass is a short loop whose iterations the processor can overlap,
 // where one long per-sample body would leave it waiting on each sample's chain of dependent steps. Every
 // quantity still goes through the same operations in the same order as sample-by-sample processing.
-//   1 input: guard substitution, DC blocker, input gain and its smoothing, look-ahead delay, peak level
+//   1 input: guard substitution, DC blocker, input gain, look-ahead delay, peak level; both gain smoothings
 //   2 gain computer (window, knee, slow and main envelopes) giving the gain value G
 //   3 linear gains
-//   4 gain applied, enhance delay, envelope and curve, output gain and its smoothing
+//   4 gain applied, enhance delay, envelope and curve, output gain
 //   5 reconstruction estimate and Auto Comp gain
 //   6 over delay, Auto Comp gain, dither, output meters
 // Glossary: a look-ahead output (post-gain scale, threshold 0.125); y output-scaled (full scale 1.0).
@@ -104,14 +104,16 @@ template <class TSample>
 void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* inL, const TSample* inR,
                                double* outL, double* outR, int n)
 {
-    double aL[kRunLength], aR[kRunLength], level[kRunLength], gain[kRunLength];
+    double aL[kRunLength], aR[kRunLength], level[kRunLength], gain[kRunLength], scale[kRunLength];
     const double guardAtStart = denormalGuard;
     const double k = smoothingCoefficient;
 
-    double dcL = dcStateL, dcR = dcStateR, gainIn = inputGain;
+    double dcL = dcStateL, dcR = dcStateR, gainIn = inputGain, gainOut = outputGain;
     for (int i = 0; i < n; ++i)
     {
         const double guard = (i & 1) ? -guardAtStart : guardAtStart;
+        scale[i] = gainOut * 8.0;
+        gainOut += (s.outputTarget - gainOut + guard) * k;
         double xL = admit(inL[i], guard);
         double xR = admit(inR[i], guard);
         dcL += (xL - dcL) * dcCoefficient;
@@ -135,6 +137,7 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
     dcStateL = dcL;
     dcStateR = dcR;
     inputGain = gainIn;
+    outputGain = gainOut;
 
     double gainMinimum = m.gainMinimum;
     for (int i = 0; i < n; ++i)
@@ -148,22 +151,17 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
     for (int i = 0; i < n; ++i)
         gain[i] = CGainComputer::gainFor(gain[i]);
 
-    double gainOut = outputGain;
     for (int i = 0; i < n; ++i)
     {
-        const double guard = (i & 1) ? -guardAtStart : guardAtStart;
         double eL = aL[i] * gain[i];
         double eR = aR[i] * gain[i];
         const double absL = std::fabs(eL);
         const double absR = std::fabs(eR);
         enhanceDelay.process(eL, eR);
         const double l = enhance.stepEnvelope(absL > absR ? absL : absR, s.curve);
-        const double scale = gainOut * 8.0;
-        outL[i] = CEnhanceShaper::shape(eL, l, s.curve) * scale;
-        outR[i] = CEnhanceShaper::shape(eR, l, s.curve) * scale;
-        gainOut += (s.outputTarget - gainOut + guard) * k;
+        outL[i] = CEnhanceShaper::shape(eL, l, s.curve) * scale[i];
+        outR[i] = CEnhanceShaper::shape(eR, l, s.curve) * scale[i];
     }
-    outputGain = gainOut;
 
     if (s.reconstruct)
     {
@@ -202,14 +200,16 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
 template <class TSample>
 void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in, double* out, int n)
 {
-    double a[kRunLength], level[kRunLength], gain[kRunLength];
+    double a[kRunLength], level[kRunLength], gain[kRunLength], scale[kRunLength];
     const double guardAtStart = denormalGuard;
     const double k = smoothingCoefficient;
 
-    double dc = dcStateL, gainIn = inputGain;
+    double dc = dcStateL, gainIn = inputGain, gainOut = outputGain;
     for (int i = 0; i < n; ++i)
     {
         const double guard = (i & 1) ? -guardAtStart : guardAtStart;
+        scale[i] = gainOut * 8.0;
+        gainOut += (s.outputTarget - gainOut + guard) * k;
         double x = admit(in[i], guard);
         dc += (x - dc) * dcCoefficient;
         x -= dc;
@@ -223,6 +223,7 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
     }
     dcStateL = dc;
     inputGain = gainIn;
+    outputGain = gainOut;
 
     double gainMinimum = m.gainMinimum;
     for (int i = 0; i < n; ++i)
@@ -236,17 +237,13 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
     for (int i = 0; i < n; ++i)
         gain[i] = CGainComputer::gainFor(gain[i]);
 
-    double gainOut = outputGain;
     for (int i = 0; i < n; ++i)
     {
-        const double guard = (i & 1) ? -guardAtStart : guardAtStart;
         const double g = a[i] * gain[i];
         const double e = enhanceDelay.process(g);
         const double l = enhance.stepEnvelope(std::fabs(g), s.curve);
-        out[i] = CEnhanceShaper::shape(e, l, s.curve) * (gainOut * 8.0);
-        gainOut += (s.outputTarget - gainOut + guard) * k;
+        out[i] = CEnhanceShaper::shape(e, l, s.curve) * scale[i];
     }
-    outputGain = gainOut;
 
     if (s.reconstruct)
     {

@@ -16,7 +16,7 @@ inline constexpr double kLevelPerOctave = 0.03125000000404665;
 
 namespace Detail
 {
-// 2^(i/32), correctly rounded (tools/exp2_table.py).
+// 2^(i/32), correctly rounded (tools/log_units_tables.py).
 inline constexpr double kExp2Table[32] = {
     1.0, 1.0218971486541166, 1.0442737824274138, 1.0671404006768237, 1.0905077326652577, 
     1.1143867425958924, 1.1387886347566916, 1.1637248587775775, 1.189207115002721, 1.215247359980469, 
@@ -40,47 +40,42 @@ inline std::uint64_t toBits(double d)
     std::memcpy(&b, &d, sizeof b);
     return b;
 }
+// log2(1 + j/16) for j = -5 to 7, correctly rounded (tools/log_units_tables.py).
+inline constexpr double kLog2Table[13] = {
+    -0.5405683813627028, -0.4150374992788438, -0.2995602818589078, -0.19264507794239588, -0.09310940439148147,
+    0.0, 0.0874628412503394, 0.16992500144231237, 0.2479275134435855, 0.32192809488736235, 0.3923174227787603,
+    0.45943161863729726, 0.5235619560570128,
+};
 } // namespace Detail
 
-// log2(x) for finite x > 0 (callers floor their argument at 1e-8). x = 2^e m with m in [sqrt(1/2), sqrt(2));
-// log2(m) = s P(s^2) with s = (m - 1) / (m + 1), |s| < 0.1716, the atanh series to 12 terms.
+// log2(x) for finite x > 0 (callers floor their argument at 1e-8). x = 2^e m with m in [sqrt(1/2), sqrt(2)),
+// c = 1 + j/16 the nearest sixteenth, s = (m - c) / (m + c) with |s| < 0.0223 (both steps exact but the
+// division), log2(m) = log2(c) + s P(s^2), the atanh series to 6 terms. c = 1 near x = 1, so results there
+// keep their relative accuracy.
 inline double log2(double x)
 {
     std::uint64_t bits = Detail::toBits(x);
-    // Subnormals: scale up first so the exponent field is meaningful.
     int bias = 0;
-    if (bits < (std::uint64_t{1} << 52))
+    if (bits < (std::uint64_t{1} << 52)) // subnormal: scale up first so the exponent field is meaningful
     {
         bits = Detail::toBits(x * 0x1p64);
         bias = 64;
     }
     constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
-    // Mantissas above sqrt(2) are halved so m stays around 1.
     constexpr std::uint64_t kSqrt2Mantissa = 0x6A09E667F3BCDull;
-    int e = static_cast<int>(bits >> 52) - 1023 - bias;
-    std::uint64_t mantissaBits = (bits & kMantissa) | (std::uint64_t{1023} << 52);
-    if ((bits & kMantissa) > kSqrt2Mantissa)
-    {
-        mantissaBits = (bits & kMantissa) | (std::uint64_t{1022} << 52);
-        ++e;
-    }
-    const double m = Detail::fromBits(mantissaBits);
-    const double s = (m - 1.0) / (m + 1.0);
+    const std::uint64_t mantissa = bits & kMantissa;
+    const bool halve = mantissa > kSqrt2Mantissa;
+    const int e = static_cast<int>(bits >> 52) - 1023 - bias + (halve ? 1 : 0);
+    const double m = Detail::fromBits(mantissa | (std::uint64_t{halve ? 1022u : 1023u} << 52));
+    const int j = static_cast<int>((m - 1.0) * 16.0 + 5.5) - 5;
+    const double c = 1.0 + j * 0.0625;
+    const double s = (m - c) / (m + c);
     const double z = s * s;
     const double p =
         0.9617966939259756 +
-        z * (0.5770780163555853 +
-             z * (0.4121985831111324 +
-                  z * (0.3205988979753252 +
-                       z * (0.2623081892525388 +
-                            z * (0.22195308321368667 +
-                                 z * (0.19235933878519512 +
-                                      z * (0.16972882833987804 +
-                                           z * (0.15186263588304877 +
-                                                z * (0.1373995277037108 + z * 0.12545174268599682)))))))));
-    // 2/ln 2 split so the leading product carries no extra rounding.
+        z * (0.5770780163555853 + z * (0.4121985831111324 + z * (0.3205988979753252 + z * 0.2623081892525388)));
     const double fraction = s * 2.8853900817779268 + s * (z * p);
-    return static_cast<double>(e) + fraction;
+    return static_cast<double>(e) + (Detail::kLog2Table[j + 5] + fraction);
 }
 
 // 2^x. x = k/32 + r with |r| <= 1/64; 2^(k/32) from the table and the exponent, 2^r from its Taylor series to

@@ -165,7 +165,7 @@ void CDrawContext::setFont(CFont f, long size, long style)
 
 CCoord CDrawContext::getStringWidth(const char* text) const
 {
-    return CFontRenderer::textWidth(text, CFontSpec::fromFont(font, fontSize, fontStyle));
+    return CFontRenderer::textWidth(text, CFontDesc::fromFont(font, fontSize, fontStyle));
 }
 
 void CDrawContext::drawString(const char* text, const CRect& rect, short opaque, CHoriTxtAlign align)
@@ -178,9 +178,9 @@ void CDrawContext::drawString(const char* text, const CRect& rect, short opaque,
         fillRect(r);
     if (!text || !*text)
         return;
-    const CFontSpec spec = CFontSpec::fromFont(font, fontSize, fontStyle);
-    const CFontRenderer::Metrics m = CFontRenderer::metrics(spec);
-    const int width = CFontRenderer::textWidth(text, spec);
+    const CFontDesc desc = CFontDesc::fromFont(font, fontSize, fontStyle);
+    const CFontRenderer::Metrics m = CFontRenderer::metrics(desc);
+    const int width = CFontRenderer::textWidth(text, desc);
     int x = r.left;
     if (align == kCenterText)
         x = r.left + (r.width() - width) / 2;
@@ -190,7 +190,7 @@ void CDrawContext::drawString(const char* text, const CRect& rect, short opaque,
     CRect clip = r;
     clip.offset(offset.h, offset.v);
     clip.bound(surfaceClip());
-    CFontRenderer::drawText(*surface, clip, x + offset.h, baseline + offset.v, text, spec,
+    CFontRenderer::drawText(*surface, clip, x + offset.h, baseline + offset.v, text, desc,
                             fontColor.toPixel());
 }
 

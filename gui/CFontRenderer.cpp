@@ -59,17 +59,17 @@ class CFontLibrary
     std::mutex lock;
 
     // Caller holds lock.
-    SizedFace* face(const CFontSpec& spec)
+    SizedFace* face(const CFontDesc& desc)
     {
-        const auto key = std::make_tuple(spec.pixelSize, spec.bold, spec.italic);
+        const auto key = std::make_tuple(desc.pixelSize, desc.bold, desc.italic);
         auto it = sized.find(key);
         if (it != sized.end())
             return it->second.get();
-        FT_Face f = spec.bold ? boldFace : regularFace;
+        FT_Face f = desc.bold ? boldFace : regularFace;
         if (!f)
             return nullptr;
         auto entry = std::make_unique<SizedFace>();
-        selectSize(f, spec);
+        selectSize(f, desc);
         entry->metrics.ascent = int((f->size->metrics.ascender + 63) >> 6);
         entry->metrics.descent = int((-f->size->metrics.descender + 63) >> 6);
         SizedFace* result = entry.get();
@@ -78,14 +78,14 @@ class CFontLibrary
     }
 
     // Caller holds lock.
-    const Glyph& glyph(SizedFace& face, const CFontSpec& spec, unsigned char c)
+    const Glyph& glyph(SizedFace& face, const CFontDesc& desc, unsigned char c)
     {
         Glyph& g = face.glyphs[c];
         if (g.loaded)
             return g;
         g.loaded = true;
-        FT_Face f = spec.bold ? boldFace : regularFace;
-        selectSize(f, spec);
+        FT_Face f = desc.bold ? boldFace : regularFace;
+        selectSize(f, desc);
         const FT_UInt index = FT_Get_Char_Index(f, codePoint(c));
         if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
             return g;
@@ -126,10 +126,10 @@ class CFontLibrary
             FT_Done_FreeType(library);
     }
 
-    static void selectSize(FT_Face f, const CFontSpec& spec)
+    static void selectSize(FT_Face f, const CFontDesc& desc)
     {
-        FT_Set_Pixel_Sizes(f, 0, FT_UInt(spec.pixelSize));
-        if (spec.italic)
+        FT_Set_Pixel_Sizes(f, 0, FT_UInt(desc.pixelSize));
+        if (desc.italic)
         {
             FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000}; // about 12 degrees
             FT_Set_Transform(f, &shear, nullptr);
@@ -148,21 +148,21 @@ class CFontLibrary
 
 } // namespace
 
-CFontSpec CFontSpec::fromFont(CFont font, long size, long style)
+CFontDesc CFontDesc::fromFont(CFont font, long size, long style)
 {
     const int id = (font >= 0 && font < kNumStandardFonts) ? int(font) : int(kNormalFont);
-    CFontSpec spec;
-    spec.pixelSize = size > 0 ? int(std::min(size, 256L)) : kFontPixelSizes[id];
-    spec.bold = kFontBold[id] || (style & kBoldFace);
-    spec.italic = (style & kItalicFace) != 0;
-    spec.underline = (style & kUnderlineFace) != 0;
-    return spec;
+    CFontDesc desc;
+    desc.pixelSize = size > 0 ? int(std::min(size, 256L)) : kFontPixelSizes[id];
+    desc.bold = kFontBold[id] || (style & kBoldFace);
+    desc.italic = (style & kItalicFace) != 0;
+    desc.underline = (style & kUnderlineFace) != 0;
+    return desc;
 }
 
 namespace CFontRenderer
 {
 
-Metrics metrics(const CFontSpec& font)
+Metrics metrics(const CFontDesc& font)
 {
     CFontLibrary& lib = CFontLibrary::instance();
     std::lock_guard<std::mutex> guard(lib.lock);
@@ -170,7 +170,7 @@ Metrics metrics(const CFontSpec& font)
     return face ? face->metrics : Metrics{};
 }
 
-int textWidth(const char* text, int count, const CFontSpec& font)
+int textWidth(const char* text, int count, const CFontDesc& font)
 {
     if (!text)
         return 0;
@@ -185,13 +185,13 @@ int textWidth(const char* text, int count, const CFontSpec& font)
     return width;
 }
 
-int textWidth(const char* text, const CFontSpec& font)
+int textWidth(const char* text, const CFontDesc& font)
 {
     return text ? textWidth(text, int(std::strlen(text)), font) : 0;
 }
 
 void drawText(CPixelBuffer& surface, const CRect& clip, int x, int baseline, const char* text,
-              const CFontSpec& font, uint32_t color)
+              const CFontDesc& font, uint32_t color)
 {
     if (!text || clip.isEmpty())
         return;

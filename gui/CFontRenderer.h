@@ -7,7 +7,7 @@
 #include "gui/CPixelBuffer.h"
 #include "gui/GuiTypes.h"
 
-struct CFontSpec
+struct CFontDesc
 {
     int pixelSize = 12;
     bool bold = false;
@@ -15,7 +15,7 @@ struct CFontSpec
     bool underline = false;
 
     // The numbered font with an optional size override (size > 0) and a CTxtFace mask.
-    static CFontSpec fromFont(CFont font, long size = 0, long style = 0);
+    static CFontDesc fromFont(CFont font, long size = 0, long style = 0);
 };
 
 namespace CFontRenderer
@@ -28,14 +28,14 @@ struct Metrics
     int height() const { return ascent + descent; }
 };
 
-Metrics metrics(const CFontSpec& font);
+Metrics metrics(const CFontDesc& font);
 // Advance width of the text in pixels.
-int textWidth(const char* text, const CFontSpec& font);
+int textWidth(const char* text, const CFontDesc& font);
 // Width of the first count bytes of the text.
-int textWidth(const char* text, int count, const CFontSpec& font);
+int textWidth(const char* text, int count, const CFontDesc& font);
 // Draws the text with its baseline start at (x, baseline) in surface coordinates, only inside clip
 // (surface coordinates, already bounded by the surface).
 void drawText(CPixelBuffer& surface, const CRect& clip, int x, int baseline, const char* text,
-              const CFontSpec& font, uint32_t color);
+              const CFontDesc& font, uint32_t color);
 
 } // namespace CFontRenderer

@@ -26,7 +26,7 @@ CMenuPanel::CMenuPanel(COptionMenu* menu) : menu(menu)
 {
     CCoord textWidth = 0;
     CCoord y = kBorder + 2;
-    const CFontSpec spec = CFontSpec::fromFont(kMenuFont);
+    const CFontDesc desc = CFontDesc::fromFont(kMenuFont);
     const long n = menu ? menu->getNbEntries() : 0;
     for (long i = 0; i < n; ++i)
     {
@@ -34,7 +34,7 @@ CMenuPanel::CMenuPanel(COptionMenu* menu) : menu(menu)
         rows.emplace_back(kBorder, y, 0, y + h);
         y += h;
         if (!menu->isSeparator(i))
-            textWidth = std::max<CCoord>(textWidth, CFontRenderer::textWidth(menu->getEntry(i), spec));
+            textWidth = std::max<CCoord>(textWidth, CFontRenderer::textWidth(menu->getEntry(i), desc));
     }
     width = std::max(kMinWidth, textWidth + kCheckColumn + kArrowColumn + 2 * kBorder);
     height = y + 2 + kBorder;

@@ -148,9 +148,9 @@ void CTextEdit::draw(CDrawContext* context)
     drawBack(context);
     // The caret must stay visible: texts wider than the field scroll to the left.
     context->setFont(fontID, 0, txtFace);
-    const CFontSpec spec = CFontSpec::fromFont(fontID, 0, txtFace);
-    const int full = CFontRenderer::textWidth(editBuffer.c_str(), spec);
-    const int toCaret = CFontRenderer::textWidth(editBuffer.c_str(), int(caret), spec);
+    const CFontDesc desc = CFontDesc::fromFont(fontID, 0, txtFace);
+    const int full = CFontRenderer::textWidth(editBuffer.c_str(), desc);
+    const int toCaret = CFontRenderer::textWidth(editBuffer.c_str(), int(caret), desc);
     CRect area = size;
     CHoriTxtAlign align = horiTxtAlign;
     if (full > size.width() - 2)
@@ -171,7 +171,7 @@ void CTextEdit::draw(CDrawContext* context)
     horiTxtAlign = align;
     drawText(context, editBuffer.c_str(), area);
     horiTxtAlign = saved;
-    const CFontRenderer::Metrics m = CFontRenderer::metrics(spec);
+    const CFontRenderer::Metrics m = CFontRenderer::metrics(desc);
     const int x = std::min(int(size.right) - 1, textLeft + toCaret);
     const int top = size.top + (size.height() - m.height()) / 2;
     context->setFillColor(fontColor);

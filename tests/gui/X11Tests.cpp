@@ -2,6 +2,8 @@
 // window, synthetic input, a screenshot of the parent, clean closing and reopening. Skips without DISPLAY.
 #include "GuiTestSupport.h"
 
+#include "gui/CTextEdit.h"
+
 #include <gtest/gtest.h>
 
 #if defined(MERLOW_GUI_X11)
@@ -104,6 +106,19 @@ class X11Editor : public ::testing::Test
         XSync(display, False);
     }
 
+    void sendKey(Window target, KeySym sym)
+    {
+        XEvent e{};
+        e.xkey.type = KeyPress;
+        e.xkey.display = display;
+        e.xkey.window = target;
+        e.xkey.root = DefaultRootWindow(display);
+        e.xkey.keycode = XKeysymToKeycode(display, sym);
+        e.xkey.same_screen = True;
+        XSendEvent(display, target, True, KeyPressMask, &e);
+        XSync(display, False);
+    }
+
     Display* display = nullptr;
     Window parent = 0;
 };
@@ -151,6 +166,26 @@ TEST_F(X11Editor, OpensMappedAsAChildTakesClicksAndShowsTheBackground)
 
     editor.close();
     EXPECT_TRUE(children().empty());
+}
+
+TEST_F(X11Editor, KeysTypedIntoTheWindowEditATextField)
+{
+    CRecordingEditor editor;
+    ASSERT_TRUE(editor.open(parentHandle()));
+    CRecordingListener listener;
+    auto* field = new CTextEdit(CRect(10, 10, 100, 30), &listener, 4, "");
+    editor.getFrame()->addView(field);
+    const Window child = children().at(0);
+    sendButton(child, ButtonPress, Button1, 20, 20);
+    sendButton(child, ButtonRelease, Button1, 20, 20);
+    ASSERT_TRUE(idleUntil(editor, [&] { return field->isEditing(); }));
+    sendKey(child, XK_5);
+    sendKey(child, XK_period);
+    sendKey(child, XK_Return);
+    ASSERT_TRUE(idleUntil(editor, [&] { return !field->isEditing(); }));
+    EXPECT_STREQ(field->getText(), "5.");
+    EXPECT_EQ(listener.changes.size(), 1u);
+    editor.close();
 }
 
 TEST_F(X11Editor, OpensAndClosesAHundredTimesWithoutLeaking)
