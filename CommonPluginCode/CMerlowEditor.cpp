@@ -1,6 +1,8 @@
 #include "CommonPluginCode/CMerlowEditor.h"
 
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
+#include "CommonPluginCode/COptionsMenu.h"
+#include "CommonPluginCode/CPresetBar.h"
 #include "CommonPluginCode/CRegistrySettings.h"
 #include "controls/CClipLight.h"
 #include "controls/CStateButton.h"
@@ -8,15 +10,6 @@
 #include "gui/CFrame.h"
 #include "platform/Clock.h"
 #include "platform/SpecialFolders.h"
-
-#if __has_include("CommonPluginCode/CPresetBar.h")
-#include "CommonPluginCode/CPresetBar.h"
-#define MERLOW_HAS_PRESET_BAR 1
-#endif
-#if __has_include("CommonPluginCode/COptionsMenu.h")
-#include "CommonPluginCode/COptionsMenu.h"
-#define MERLOW_HAS_OPTIONS_MENU 1
-#endif
 
 namespace
 {
@@ -28,7 +21,8 @@ constexpr float kSlowBlockRate = 20.f;
 } // namespace
 
 CMerlowEditor::CMerlowEditor(CMerlowAudioEffectX* effect, const char* productName)
-    : AEffGUIEditor(effect), plugin(effect), productName(productName), editorThread(std::this_thread::get_id())
+    : AEffGUIEditor(effect), plugin(effect), productName(productName),
+      editorThread(std::this_thread::get_id())
 {
     settings.setPresetPath(platform::defaultPresetsFolder(productName).c_str());
 }
@@ -92,6 +86,9 @@ void CMerlowEditor::destroyWindow()
 {
     if (frame)
     {
+        // Normally gone with close; a bar left by an editor destroyed open takes its controls off the frame.
+        delete presetBar;
+        presetBar = nullptr;
         // The stereo-only controls are off the frame in mono; the editor holds them then.
         for (int group : {kStereoGroup, kStereoLightGroup})
             for (CControl* control : layout[group])
@@ -131,31 +128,26 @@ void CMerlowEditor::setParameter(VstInt32 index, float)
 void CMerlowEditor::setEffectReady(bool state)
 {
     ready = state;
-#if MERLOW_HAS_OPTIONS_MENU
     if (windowOpen && optionsMenu)
         optionsMenu->setRunState(ready, bypassed, suspended);
-#endif
 }
 
 void CMerlowEditor::setEffectBypassed(bool state)
 {
     bypassed = state;
-#if MERLOW_HAS_OPTIONS_MENU
     if (windowOpen && optionsMenu)
         optionsMenu->setRunState(ready, bypassed, suspended);
-#endif
 }
 
 void CMerlowEditor::setEffectSuspended(bool state)
 {
     suspended = state;
-#if MERLOW_HAS_OPTIONS_MENU
     if (windowOpen && optionsMenu)
         optionsMenu->setRunState(ready, bypassed, suspended);
-#endif
 }
 
-void CMerlowEditor::setLayoutSlot(int group, int slot, CControl* control, const CRect& mono, const CRect& stereo)
+void CMerlowEditor::setLayoutSlot(int group, int slot, CControl* control, const CRect& mono,
+                                  const CRect& stereo)
 {
     layout[group][slot] = control;
     monoRects[group][slot] = mono;
@@ -223,10 +215,8 @@ void CMerlowEditor::valueChanged(CDrawContext*, CControl* control)
     if (!frame || !control)
         return;
     const long tag = control->getTag();
-#if MERLOW_HAS_PRESET_BAR
     if (presetBar && presetBar->valueChanged(control, tag))
         return;
-#endif
     const auto clearLight = [](CControl* light)
     {
         if (auto* clip = dynamic_cast<CClipLight*>(light))
@@ -251,24 +241,17 @@ void CMerlowEditor::valueChanged(CDrawContext*, CControl* control)
         plugin->setParameterAutomated(VstInt32(tag), control->getValue());
         break;
     }
-#if MERLOW_HAS_PRESET_BAR
     if (presetBar)
         presetBar->markModified();
-#endif
 }
 
 void CMerlowEditor::showProgramInPresetBar(const char* programName, bool clearModifiedMark)
 {
-#if MERLOW_HAS_PRESET_BAR
     if (!presetBar)
         return;
     presetBar->showPresetName(programName);
     if (clearModifiedMark)
         presetBar->clearModifiedMark();
-#else
-    (void)programName;
-    (void)clearModifiedMark;
-#endif
 }
 
 bool CMerlowEditor::isMeterUpdateDue()

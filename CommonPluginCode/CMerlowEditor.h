@@ -26,7 +26,7 @@ class CValueDisplay;
 
 class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMerlowEditorHooks
 {
-public:
+  public:
     static constexpr int kLayoutGroups = 4;
     static constexpr int kLayoutSlots = 8;
     // Layout groups: moved between layouts (group 1, index 0), shown only in stereo (2), moved (3), shown
@@ -74,8 +74,8 @@ public:
 
     // Family operations.
     virtual void layoutChanged(int /*channels*/) {}
-    virtual void createOptionsMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* aboutBitmap,
-                                   const char* version, int aboutPlacement);
+    virtual void createOptionsMenu(const CRect& size, CControlListener* listener, long tag,
+                                   CBitmap* aboutBitmap, const char* version, int aboutPlacement);
     virtual void optionsMenuChanged(CControl* control);
     virtual void createPresetBar(CBitmap* faceBitmap, CBitmap* minusBitmap, CBitmap* plusBitmap,
                                  CBitmap* narrowFaceBitmap);
@@ -104,7 +104,7 @@ public:
     CPresetBar* getPresetBar() const { return presetBar; }
     CMerlowAudioEffectX* getPlugin() const { return plugin; }
 
-protected:
+  protected:
     // Whether the caller runs on the user-interface thread (the one that constructed or last opened the
     // editor). setParameter defers its work when it does not.
     bool onEditorThread() const;
@@ -141,7 +141,7 @@ protected:
     // gone when the editor is destroyed with an open window).
     void destroyWindow();
 
-private:
+  private:
     void applyDeferredParameters();
 
     CControl* layout[kLayoutGroups][kLayoutSlots] = {};

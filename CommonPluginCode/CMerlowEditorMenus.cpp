@@ -24,8 +24,8 @@ constexpr long kShowPathEntry = 4;
 constexpr int kCentredPlacement = 1;
 } // namespace
 
-void CMerlowEditor::createOptionsMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* aboutBitmap,
-                                      const char* version, int aboutPlacement)
+void CMerlowEditor::createOptionsMenu(const CRect& size, CControlListener* listener, long tag,
+                                      CBitmap* aboutBitmap, const char* version, int aboutPlacement)
 {
     if (frame == nullptr)
         return;
@@ -45,10 +45,12 @@ void CMerlowEditor::createOptionsMenu(const CRect& size, CControlListener* liste
     optionsMenu->setBypassText("Byp");
 
     char versionText[COptionsMenu::kVersionTextSize];
-    std::snprintf(versionText, sizeof versionText, "Version: %s for VST Native", version != nullptr ? version : "");
+    std::snprintf(versionText, sizeof versionText, "Version: %s for VST Native",
+                  version != nullptr ? version : "");
     optionsMenu->setVersionText(versionText);
     char aboutText[256];
-    std::snprintf(aboutText, sizeof aboutText, "About Dravik %s...", productName != nullptr ? productName : "");
+    std::snprintf(aboutText, sizeof aboutText, "About Dravik %s...",
+                  productName != nullptr ? productName : "");
     optionsMenu->addEntry("-");
     optionsMenu->addEntry(aboutText);
 
@@ -60,7 +62,8 @@ void CMerlowEditor::createOptionsMenu(const CRect& size, CControlListener* liste
         const CCoord width = aboutBitmap->getWidth();
         const CCoord height = aboutBitmap->getHeight();
         const CCoord left = (editorWidth - width) / 2;
-        const CCoord top = aboutPlacement == kCentredPlacement ? (editorHeight - height) / 2 : editorHeight - height;
+        const CCoord top =
+            aboutPlacement == kCentredPlacement ? (editorHeight - height) / 2 : editorHeight - height;
         const CRect display(left, top, left + width, top + height);
         // Closed, the view takes no room at all, so no stray click opens it.
         auto* about = new CAboutSplash(CRect(left, top, left, top), listener, tag, aboutBitmap, display,
@@ -105,8 +108,9 @@ void CMerlowEditor::createPresetBar(CBitmap* faceBitmap, CBitmap* minusBitmap, C
     CPresetFolder::prepare(settings.presetPath, CPresetFolder::factoryFolder());
 
     const CCoord width = background != nullptr ? background->getWidth() : CPresetBar::kDefaultWidth;
-    presetBar = new CPresetBar(frame, this, std::make_unique<CPresetBarLink>(plugin), settings, settings.presetPath,
-                               faceBitmap, minusBitmap, plusBitmap, narrowFaceBitmap, width);
+    presetBar =
+        new CPresetBar(frame, this, std::make_unique<CPresetBarLink>(plugin), settings, settings.presetPath,
+                       faceBitmap, minusBitmap, plusBitmap, narrowFaceBitmap, width);
     bool marks[2] = {true, true};
     int slot = 0;
     plugin->getCompareMarks(marks, slot);

@@ -1,6 +1,7 @@
-// The options control near the top left of the editor: clicked (left of the status limit) it opens the options
-// menu; at rest it shows the plug-in's run state ("DISABLED", "Off" or the bypass text) over the background.
-// It owns nothing but its texts; the about view it shows is a view of the frame. User-interface thread only.
+// The options control near the top left of the editor: clicked (left of the status limit) it opens the
+// options menu; at rest it shows the plug-in's run state ("DISABLED", "Off" or the bypass text) over the
+// background. It owns nothing but its texts; the about view it shows is a view of the frame. User-interface
+// thread only.
 #pragma once
 
 #include "gui/COptionMenu.h"
@@ -56,7 +57,7 @@ class COptionsMenu : public COptionMenu
     bool off = false;
     char bypassText[16] = "Bypass";
     CCoord statusLimit = 0;
-    CControl* aboutView = nullptr;  // belongs to the frame
+    CControl* aboutView = nullptr; // belongs to the frame
     bool aboutVisible = false;
     char versionText[kVersionTextSize] = {};
 };

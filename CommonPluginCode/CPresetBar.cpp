@@ -32,9 +32,9 @@ void release(CFrame* frame, CView* view)
 } // namespace
 
 CPresetBar::CPresetBar(CFrame* frame, CControlListener* listener, std::unique_ptr<CPresetBarLink> link,
-                       CMerlowSettings& settings,
-                       const char* folder, CBitmap* faceBitmap, CBitmap* minusBitmap, CBitmap* plusBitmap,
-                       CBitmap* narrowFaceBitmap, CCoord backgroundWidth)
+                       CMerlowSettings& settings, const char* folder, CBitmap* faceBitmap,
+                       CBitmap* minusBitmap, CBitmap* plusBitmap, CBitmap* narrowFaceBitmap,
+                       CCoord backgroundWidth)
     : CPresetLibrary(*link, settings, folder), ownedLink(std::move(link)), frame(frame)
 {
     const CRect none;

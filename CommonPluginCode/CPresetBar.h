@@ -40,9 +40,9 @@ class CPresetBar : public CPresetLibrary
     // Builds the controls for a background of backgroundWidth pixels and adds all but Delete to the frame.
     // The bitmaps are the editor's; the controls keep their own references. folder is the presets folder
     // (the editor creates it on first use). The bar owns the link.
-    CPresetBar(CFrame* frame, CControlListener* listener, std::unique_ptr<CPresetBarLink> link, CMerlowSettings& settings,
-               const char* folder, CBitmap* faceBitmap, CBitmap* minusBitmap, CBitmap* plusBitmap,
-               CBitmap* narrowFaceBitmap, CCoord backgroundWidth);
+    CPresetBar(CFrame* frame, CControlListener* listener, std::unique_ptr<CPresetBarLink> link,
+               CMerlowSettings& settings, const char* folder, CBitmap* faceBitmap, CBitmap* minusBitmap,
+               CBitmap* plusBitmap, CBitmap* narrowFaceBitmap, CCoord backgroundWidth);
     ~CPresetBar() override;
 
     // Handles the bar's tags 9000 to 9008 and returns true for them; false for any other tag.

@@ -28,7 +28,8 @@ void addEntries(COptionMenu& menu, const CPresetList& node, int& menuCount)
             continue;
         }
         ++menuCount;
-        auto* subMenu = new COptionMenu(CRect(), nullptr, CTextButton::kPopupTag, nullptr, nullptr, kPopupStyle);
+        auto* subMenu =
+            new COptionMenu(CRect(), nullptr, CTextButton::kPopupTag, nullptr, nullptr, kPopupStyle);
         addEntries(*subMenu, *subfolder, menuCount);
         menu.addEntry(subMenu, node.getEntryName(i));
         subMenu->forget(); // the parent menu holds it now
@@ -36,7 +37,8 @@ void addEntries(COptionMenu& menu, const CPresetList& node, int& menuCount)
 }
 } // namespace
 
-CTextButton::CTextButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face, const char* text)
+CTextButton::CTextButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face,
+                         const char* text)
     : CStateButton(size, listener, tag, face, 4, kSelectorSequence, kFrameMap, 1)
 {
     if (text != nullptr && text[0] != '\0')
@@ -143,8 +145,8 @@ void CSaveMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
         buttons = context->getMouseButtons();
     if (!(buttons & kLButton))
         return;
-    static const char* const kEntries[] = {"Cancel", "Overwrite current preset now!", "Overwrite current preset...",
-                                           "Save as new preset..."};
+    static const char* const kEntries[] = {"Cancel", "Overwrite current preset now!",
+                                           "Overwrite current preset...", "Save as new preset..."};
     setPressed(true);
     choice = popupChoice(where, kEntries, 4);
     setPressed(false);

@@ -1,7 +1,7 @@
 // The preset bar's buttons: selectors with one value, so each shows frame 0 of its four-frame face at rest
 // and frame 3 while pressed, with an optional label centred over it. A plain one reports a click to its
-// listener (the editor) once the mouse is released over it. The menu buttons open their pop-up menu (tag 9006) when pressed and report
-// only a choice; dismissing a menu reports nothing. User-interface thread only.
+// listener (the editor) once the mouse is released over it. The menu buttons open their pop-up menu (tag
+// 9006) when pressed and report only a choice; dismissing a menu reports nothing. User-interface thread only.
 #pragma once
 
 #include "controls/CStateButton.h"
@@ -38,8 +38,8 @@ class CPresetMenuButton : public CTextButton
   public:
     static constexpr int kMaxMenus = 256; // the top menu and one per subfolder
 
-    CPresetMenuButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face, const char* label,
-                      CPresetLibrary& library);
+    CPresetMenuButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face,
+                      const char* label, CPresetLibrary& library);
 
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
 

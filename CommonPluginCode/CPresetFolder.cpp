@@ -23,7 +23,8 @@ bool CPresetFolder::prepare(const std::string& folder, const std::string& factor
     {
         const fs::path& source = it->path();
         if (source.extension() == ".vpt" && it->is_regular_file(error))
-            fs::copy_file(source, fs::path(folder) / source.filename(), fs::copy_options::skip_existing, error);
+            fs::copy_file(source, fs::path(folder) / source.filename(), fs::copy_options::skip_existing,
+                          error);
     }
     return true;
 }
@@ -33,5 +34,6 @@ std::string CPresetFolder::factoryFolder()
     const std::string module = platform::moduleFileName();
     if (module.empty())
         return std::string();
-    return (fs::path(module).parent_path().parent_path().parent_path() / "share" / "merlow" / "presets").string();
+    return (fs::path(module).parent_path().parent_path().parent_path() / "share" / "merlow" / "presets")
+        .string();
 }

@@ -12,7 +12,7 @@ class CPresetFolder
     // exists afterwards; failures to copy single presets are not reported.
     static bool prepare(const std::string& folder, const std::string& factoryFolder);
 
-    // Where the installed factory presets are: <prefix>/share/merlow/presets beside <prefix>/lib/vst that holds
-    // the plug-in library. Empty when the library's own path is unknown.
+    // Where the installed factory presets are: <prefix>/share/merlow/presets beside <prefix>/lib/vst that
+    // holds the plug-in library. Empty when the library's own path is unknown.
     static std::string factoryFolder();
 };

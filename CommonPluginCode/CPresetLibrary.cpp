@@ -31,7 +31,8 @@ bool findFile(const CPresetList& node, int level, int* index, int& depth, const 
         index[level] = i;
         if (const CPresetList* subfolder = node.getSubfolder(i))
         {
-            if (level < CPresetLibrary::kMaxSelectionDepth && findFile(*subfolder, level + 1, index, depth, match))
+            if (level < CPresetLibrary::kMaxSelectionDepth &&
+                findFile(*subfolder, level + 1, index, depth, match))
                 return true;
         }
         else if (match(node.getEntryName(i)))
@@ -271,7 +272,8 @@ void CPresetLibrary::saveMenuChoice(int choice)
     if (choice == kSaveOverwriteAsk)
     {
         char question[kMessageSize];
-        std::snprintf(question, sizeof question, "Are you sure you want to overwrite %s?\n\tThis action cannot be undone.",
+        std::snprintf(question, sizeof question,
+                      "Are you sure you want to overwrite %s?\n\tThis action cannot be undone.",
                       path.c_str());
         if (!platform::askOkCancel("Overwrite Preset?", question))
             return;
@@ -281,7 +283,8 @@ void CPresetLibrary::saveMenuChoice(int choice)
 
 void CPresetLibrary::saveAsNewPreset()
 {
-    const std::vector<CFileExtension> types{{"Vela Preset File", "WAVE", "vpt", "vpt", "audio/vpt", "audio/vela-preset"}};
+    const std::vector<CFileExtension> types{
+        {"Vela Preset File", "WAVE", "vpt", "vpt", "audio/vpt", "audio/vela-preset"}};
     std::string path;
     if (!CFileSelector().run(CFileSelector::kFileSave, "Save Preset...", folder.c_str(), types, path))
         return;
@@ -299,8 +302,9 @@ void CPresetLibrary::deleteSelectedPreset()
     std::string path;
     if (!buildPresetPath(path))
         return;
-    if (!platform::askOkCancel("Delete Preset?",
-                               "Are you sure you want to delete the current preset?\n\tThis action cannot be undone."))
+    if (!platform::askOkCancel(
+            "Delete Preset?",
+            "Are you sure you want to delete the current preset?\n\tThis action cannot be undone."))
         return;
     link.deletePresetFile(path.c_str());
     scanFolder();
@@ -312,7 +316,8 @@ void CPresetLibrary::deleteSelectedPreset()
 void CPresetLibrary::chooseFolder()
 {
     std::string chosen;
-    if (!CFileSelector().run(CFileSelector::kDirectorySelect, "Choose new presets folder", folder.c_str(), {}, chosen))
+    if (!CFileSelector().run(CFileSelector::kDirectorySelect, "Choose new presets folder", folder.c_str(), {},
+                             chosen))
         return;
     setFolder(chosen.c_str());
     scanFolder();

@@ -13,9 +13,11 @@ class CPresetList
   public:
     static constexpr int kMaxEntries = 128;
     static constexpr int kMaxNameLength = 127;
-    // Below this many levels under the presets folder nothing is listed: deeper trees are not a preset library.
+    // Below this many levels under the presets folder nothing is listed: deeper trees are not a preset
+    // library.
     static constexpr int kMaxDepth = 12;
-    // Folders listed by one scan at most, so a huge tree (a home folder chosen by mistake) costs a moment only.
+    // Folders listed by one scan at most, so a huge tree (a home folder chosen by mistake) costs a moment
+    // only.
     static constexpr int kMaxFoldersPerScan = 2000;
 
     CPresetList(int depth, CPresetList* parent) : depth(depth), parent(parent) {}

@@ -8,15 +8,19 @@
 
 class CAboutSplash : public CSplashScreen
 {
-public:
+  public:
     // picture: the about picture drawn into toDisplay from offset. buttonBitmap (optional, 4 frames stacked)
     // is drawn into the view's own rectangle. The view keeps a reference on both.
-    CAboutSplash(const CRect& size, CControlListener* listener, long tag, CBitmap* picture, const CRect& toDisplay,
-                 const CPoint& offset, CBitmap* buttonBitmap);
+    CAboutSplash(const CRect& size, CControlListener* listener, long tag, CBitmap* picture,
+                 const CRect& toDisplay, const CPoint& offset, CBitmap* buttonBitmap);
     ~CAboutSplash() override;
 
     // The first text line; owned by the caller, which must keep it alive as long as the view.
-    void setVersionText(const char* text) { versionText = text; setDirty(true); }
+    void setVersionText(const char* text)
+    {
+        versionText = text;
+        setDirty(true);
+    }
     const char* getVersionText() const { return versionText; }
     const char* getBuildText() const { return buildText; }
     void setValueScale(float scale) { valueScale = scale; }
@@ -27,7 +31,7 @@ public:
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     void draw(CDrawContext* context) override;
 
-private:
+  private:
     CBitmap* buttonBitmap;
     CCoord frameHeight;
     CRect ownRect;

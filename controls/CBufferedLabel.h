@@ -8,12 +8,13 @@ class COffscreenContext;
 
 class CBufferedLabel : public CTextLabel
 {
-public:
-    CBufferedLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr, long style = 0);
+  public:
+    CBufferedLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr,
+                   long style = 0);
     ~CBufferedLabel() override;
 
     void draw(CDrawContext* context) override;
 
-private:
+  private:
     COffscreenContext* buffer = nullptr;
 };

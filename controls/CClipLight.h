@@ -7,7 +7,7 @@
 
 class CClipLight : public CControl
 {
-public:
+  public:
     enum Alignment
     {
         kAlignLeft = 0,
@@ -35,7 +35,7 @@ public:
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
 
-private:
+  private:
     CBitmap* offBitmap;
     CBitmap* onBitmap;
     int alignment;

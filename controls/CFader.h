@@ -8,7 +8,7 @@
 
 class CFader : public CVerticalSlider
 {
-public:
+  public:
     // Knob and shadow are both 28 x 43; background is the window background, drawn from the fader's own
     // top-left corner. The fader keeps a reference on every bitmap it is given.
     CFader(const CRect& size, CControlListener* listener, long tag, CBitmap* knob, CBitmap* shadow,
@@ -26,6 +26,6 @@ public:
     CRect knobRect() const;
     CBitmap* getShadow() const { return shadow; }
 
-private:
+  private:
     CBitmap* shadow = nullptr;
 };

@@ -15,7 +15,8 @@ constexpr int kReductionSegments = 21;
 constexpr float kReductionFall = 0.2777778f;
 } // namespace
 
-CLevelMeter::CLevelMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit, CBitmap* unlit)
+CLevelMeter::CLevelMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit,
+                         CBitmap* unlit)
     : CControl(size, listener, tag), litStrip(lit), unlitStrip(unlit),
       segmentCount((size.height() - 1) / kSegmentPitch)
 {

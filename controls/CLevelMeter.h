@@ -14,11 +14,12 @@ class COffscreenContext;
 
 class CLevelMeter : public CControl
 {
-public:
+  public:
     static constexpr int kSegmentPitch = 5;
 
     // The meter keeps a reference on both strips.
-    CLevelMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* litStrip, CBitmap* unlitStrip);
+    CLevelMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* litStrip,
+                CBitmap* unlitStrip);
     ~CLevelMeter() override;
 
     // k = 1 - 0.15 x d: a decay factor above 1 makes the meter fall faster per update.
@@ -29,7 +30,7 @@ public:
 
     int getSegmentCount() const { return segmentCount; }
 
-protected:
+  protected:
     // Creates the buffer on first use and copies the unlit strip over rows 0 ... litTop and the lit strip
     // (from the same source rows) over litTop ... height.
     void drawStrips(CBitmap* lit, CCoord litTop);
@@ -45,7 +46,7 @@ protected:
 
 class CInputMeter : public CLevelMeter
 {
-public:
+  public:
     using CLevelMeter::CLevelMeter;
 
     void draw(CDrawContext* context) override;
@@ -55,7 +56,7 @@ public:
 
 class CReductionMeter : public CLevelMeter
 {
-public:
+  public:
     using CLevelMeter::CLevelMeter;
 
     // The reading is a linear gain, clamped to -1 ... 1; a fall below 5/18 k of the shown gain in one update

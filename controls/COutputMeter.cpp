@@ -55,8 +55,8 @@ COutputMeter::Segments COutputMeter::litSegments(float v)
     return s;
 }
 
-COutputMeter::COutputMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit, CBitmap* unlit,
-                           CBitmap* alternate)
+COutputMeter::COutputMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit,
+                           CBitmap* unlit, CBitmap* alternate)
     : CLevelMeter(size, listener, tag, lit, unlit), alternateStrip(alternate),
       lightRect(0, kLightTop, 11, kLightBottom)
 {
@@ -170,7 +170,7 @@ void COutputMeter::draw(CDrawContext* context)
     if (peakHold)
     {
         const CCoord m = markerRow - 1;
-        CColor colour = markerColour == kMarkerRed ? (useAlternate ? kOrange : kRed)
+        CColor colour = markerColour == kMarkerRed      ? (useAlternate ? kOrange : kRed)
                         : markerColour == kMarkerYellow ? kYellow
                                                         : kGreen;
         buffer->setLineWidth(1);

@@ -8,7 +8,7 @@
 
 class COutputMeter : public CLevelMeter
 {
-public:
+  public:
     // Rows of the over light, from the meter's top.
     static constexpr CCoord kLightTop = 62;
     static constexpr CCoord kLightBottom = 69;
@@ -30,8 +30,8 @@ public:
     static Segments litSegments(float v);
 
     // The alternate strip is the lit strip with the orange over section; the meter keeps a reference on it.
-    COutputMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* litStrip, CBitmap* unlitStrip,
-                 CBitmap* alternateStrip);
+    COutputMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* litStrip,
+                 CBitmap* unlitStrip, CBitmap* alternateStrip);
     ~COutputMeter() override;
 
     // Ballistics as every level meter, then the marker follows the highest lit top.
@@ -59,7 +59,7 @@ public:
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
 
-private:
+  private:
     // The top row of the lit area for a reading.
     CCoord litTop(const Segments& s) const;
 

@@ -30,7 +30,8 @@ CStateButton::~CStateButton()
         bitmap->forget();
 }
 
-CStateButton* CStateButton::makeOnOff(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap)
+CStateButton* CStateButton::makeOnOff(const CRect& size, CControlListener* listener, long tag,
+                                      CBitmap* bitmap)
 {
     return new CStateButton(size, listener, tag, bitmap, 4, kOnOffSequence, kFrameMap);
 }

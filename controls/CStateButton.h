@@ -13,7 +13,7 @@ class COffscreenContext;
 
 class CStateButton : public CControl
 {
-public:
+  public:
     // Visual states.
     enum State
     {
@@ -40,8 +40,8 @@ public:
 
     // An on/off button and a selector as the editor makes them (4 frames, shared tables).
     static CStateButton* makeOnOff(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap);
-    static CStateButton* makeSelector(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap,
-                                      int valueCount);
+    static CStateButton* makeSelector(const CRect& size, CControlListener* listener, long tag,
+                                      CBitmap* bitmap, int valueCount);
 
     void setValue(float v) override;
     void draw(CDrawContext* context) override;
@@ -49,9 +49,21 @@ public:
     // Control + left click: the default value, reported once if it changed, bracketed until the mouse is up.
     bool checkDefaultValue(CDrawContext* context, long buttons) override;
 
-    void setFont(CFont font) { fontNumber = font; setDirty(true); }
-    void setFontColor(const CColor& color) { fontColor = color; setDirty(true); }
-    void setFontStyle(long style) { fontStyle = style; setDirty(true); }
+    void setFont(CFont font)
+    {
+        fontNumber = font;
+        setDirty(true);
+    }
+    void setFontColor(const CColor& color)
+    {
+        fontColor = color;
+        setDirty(true);
+    }
+    void setFontStyle(long style)
+    {
+        fontStyle = style;
+        setDirty(true);
+    }
     // Texts for value indices 0 ... count - 1; the table must outlive the button.
     void setLabels(int count, const char* const* texts);
 
@@ -63,7 +75,7 @@ public:
     // The bitmap frame shown now.
     int currentFrame() const { return frameMap[state]; }
 
-protected:
+  protected:
     virtual void stepForward();
     virtual void stepBack();
     // Derives the value from the visual state; true when it changed.

@@ -8,7 +8,7 @@
 
 class CValueDisplay : public CTextEdit
 {
-public:
+  public:
     CValueDisplay(const CRect& size, CControlListener* listener, long tag);
 
     // Stores the plain value and rewrites the text.
@@ -22,7 +22,7 @@ public:
 
     const CFieldFormat& getFieldFormat() const { return fieldFormat; }
 
-private:
+  private:
     void updateText();
 
     CFieldFormat fieldFormat;

@@ -17,7 +17,14 @@ class CAutoComp
     void reset() { envelope.clear(); }
 
     // estimate: the larger reconstruction estimate of the frame. Returns a linear gain of at most 1.
-    double gainFor(double estimate);
+    double gainFor(double estimate) { return gainOf(stepLevel(levelOf(estimate))); }
+
+    // The parts of gainFor, for callers that run each over several samples in turn: the level of an estimate
+    // (log units), one envelope step giving the gain value G (log units), and its linear gain. Only stepLevel
+    // has state.
+    static double levelOf(double estimate);
+    double stepLevel(double level) { return -envelope.stepLinearLinear(level, rise, fall); }
+    static double gainOf(double gainValue);
 
     const CEnvelopeFollower& getEnvelope() const { return envelope; }
 
@@ -27,13 +34,16 @@ class CAutoComp
     CEnvelopeFollower envelope;
 };
 
-inline double CAutoComp::gainFor(double estimate)
+inline double CAutoComp::levelOf(double estimate)
 {
     double v = 2.0 * estimate;
     if (!(v > 1e-8))
         v = 1e-8;
-    const double level = LogUnits::levelOf(v) + kLevelOffset;
-    const double s = envelope.stepLinearLinear(level, rise, fall);
-    const double gain = LogUnits::gainOf(-s);
+    return LogUnits::levelOf(v) + kLevelOffset;
+}
+
+inline double CAutoComp::gainOf(double gainValue)
+{
+    const double gain = LogUnits::gainOf(gainValue);
     return gain < 1.0 ? gain : 1.0;
 }

@@ -65,4 +65,3 @@ CDither::Settings CDither::loadSettings() const
     s.amplitude = amplitude;
     return s;
 }
-

@@ -68,12 +68,12 @@ class CDither
     CRelaxed<std::uint32_t> mask{kMask24};
     CRelaxed<double> amplitude{kAmplitude24};
     CRelaxed<int> type{0};
-    CRelaxed<double> depth{1.0};        // Dither Depth x 0.1 x 1/256
-    CRelaxed<double> coefficients[5];   // a1 to a5 of the type
-    CRelaxed<double> scaled[5];         // g1 to g5 = a x depth
+    CRelaxed<double> depth{1.0};      // Dither Depth x 0.1 x 1/256
+    CRelaxed<double> coefficients[5]; // a1 to a5 of the type
+    CRelaxed<double> scaled[5];       // g1 to g5 = a x depth
 
-    std::uint32_t firstState = 0;  // R1, always below 2^31
-    std::int32_t secondState = 0;  // R2
+    std::uint32_t firstState = 0; // R1, always below 2^31
+    std::int32_t secondState = 0; // R2
     Channel left;
     Channel right;
 };

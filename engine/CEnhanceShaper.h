@@ -7,8 +7,9 @@
 // the recent peak level, mixed with the dry signal. The envelope is stepped on the samples entering the
 // enhance delay (owned by the engine) and the curve applied to the samples leaving it.
 //
-// Threading: stepEnvelope and shape run on the audio thread and never allocate; setEnhance and setSafeMode may
-// run on any thread. A sample processed while a setter runs may see a mixture of old and new coefficients.
+// Threading: stepEnvelope and shape run on the audio thread and never allocate; setEnhance and setSafeMode
+// may run on any thread. A sample processed while a setter runs may see a mixture of old and new
+// coefficients.
 class CEnhanceShaper
 {
   public:
@@ -44,8 +45,8 @@ class CEnhanceShaper
     }
     double stepEnvelope(double largerMagnitude) { return stepEnvelope(largerMagnitude, loadCurve()); }
 
-    // The curve on one delayed sample d. (1 - o) is held at zero beyond |v| = 1, so samples more than 6 dB over
-    // the internal ceiling come out at zero instead of with their sign inverted.
+    // The curve on one delayed sample d. (1 - o) is held at zero beyond |v| = 1, so samples more than 6 dB
+    // over the internal ceiling come out at zero instead of with their sign inverted.
     static double shape(double d, double l, const Curve& c)
     {
         const double v = 4.0 * d;

@@ -1,6 +1,5 @@
 #include "engine/CGainComputer.h"
 
-
 CGainComputer::CGainComputer()
 {
     setSampleRate(44100.0);

@@ -41,8 +41,8 @@ class CGainComputer
     };
     Settings loadSettings() const
     {
-        return {kneeHalfWidth.load(), kneeScale.load(), attack.load(), release.load(), slowOffset.load(),
-                autoGain.load()};
+        return {kneeHalfWidth.load(), kneeScale.load(),  attack.load(),
+                release.load(),       slowOffset.load(), autoGain.load()};
     }
 
     // The three parts of computeGain, for callers that run each over several samples in turn: the level of a
@@ -55,7 +55,10 @@ class CGainComputer
     // peak: the larger absolute value of the undelayed post-gain samples. Returns the linear gain (at most 1)
     // and stores the gain value G in log units in gainValue.
     double computeGain(double peak, double& gainValue, const Settings& settings);
-    double computeGain(double peak, double& gainValue) { return computeGain(peak, gainValue, loadSettings()); }
+    double computeGain(double peak, double& gainValue)
+    {
+        return computeGain(peak, gainValue, loadSettings());
+    }
 
     // The over (log units above the threshold, after the knee) for a window maximum w; exposed for tests.
     double overFor(double windowMaximum) const { return overFor(windowMaximum, loadSettings()); }
@@ -78,7 +81,7 @@ class CGainComputer
 
     double history[5] = {}; // levels of the five previous samples, newest first (log units)
 
-    CRelaxed<double> kneeHalfWidth{1e-9}; // a, log units
+    CRelaxed<double> kneeHalfWidth{1e-9};            // a, log units
     CRelaxed<double> kneeScale{0.9999999 * 65536.0}; // 65536 x knee slope
     CRelaxed<double> attack{1.0};     // one-pole rise coefficient of the main envelope, per sample
     CRelaxed<double> release{-1.0};   // proportional fall coefficient of the main envelope, per sample

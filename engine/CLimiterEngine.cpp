@@ -90,14 +90,26 @@ inline void raiseRun(double& field, double value)
 }
 } // namespace
 
-// The stereo chain over a run, in passes: each pass is a short loop whose iterations the processor can overlap,
-// where one long per-sample body would leave it waiting on each sample's chain of dependent steps. Every
-// quantity still goes through the same operations in the same order as sample-by-sample processing.
+// Auto Comp gains of a run from its estimates, in three passes (only the middle one has state). estimate and
+// gain may be the same array.
+inline void CLimiterEngine::autoCompGains(double* estimate, double* gain, int n)
+{
+    for (int i = 0; i < n; ++i)
+        gain[i] = CAutoComp::levelOf(estimate[i]);
+    for (int i = 0; i < n; ++i)
+        gain[i] = autoCompGain.stepLevel(gain[i]);
+    for (int i = 0; i < n; ++i)
+        gain[i] = CAutoComp::gainOf(gain[i]);
+}
+
+// The stereo chain over a run, in passes: each pass is a short loop whose iterations the processor can
+// overlap, where one long per-sample body would leave it waiting on each sample's chain of dependent steps.
+// Every quantity still goes through the same operations in the same order as sample-by-sample processing.
 //   1 input: guard substitution, DC blocker, input gain, look-ahead delay, peak level; both gain smoothings
 //   2 gain computer (window, knee, slow and main envelopes) giving the gain value G
 //   3 linear gains
 //   4 gain applied, enhance delay, envelope and curve, output gain
-//   5 reconstruction estimate and Auto Comp gain
+//   5 reconstruction estimates, then the Auto Comp gains
 //   6 over delay, Auto Comp gain, dither, output meters
 // Glossary: a look-ahead output (post-gain scale, threshold 0.125); y output-scaled (full scale 1.0).
 template <class TSample>
@@ -172,9 +184,10 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
                                                      estR);
             raiseRun(m.peak[kMeterReconstructionL], estL);
             raiseRun(m.peak[kMeterReconstructionR], estR);
-            if (s.autoComp)
-                gain[i] = autoCompGain.gainFor(estL > estR ? estL : estR);
+            level[i] = estL > estR ? estL : estR;
         }
+        if (s.autoComp)
+            autoCompGains(level, gain, n);
     }
 
     for (int i = 0; i < n; ++i)
@@ -251,9 +264,10 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
         {
             const double est = reconstructionL.estimate(out[i]);
             raiseRun(m.peak[kMeterReconstructionL], est);
-            if (s.autoComp)
-                gain[i] = autoCompGain.gainFor(est);
+            level[i] = est;
         }
+        if (s.autoComp)
+            autoCompGains(level, gain, n);
     }
 
     for (int i = 0; i < n; ++i)
@@ -390,7 +404,8 @@ void CLimiterEngine::processBlockMono(const double* in, double* out, int sampleC
         processRunsMono(in, out, sampleCount, replacing);
 }
 
-void CLimiterEngine::processBlockMono(const float* in, float* out, int sampleCount, bool replacing, bool bypass)
+void CLimiterEngine::processBlockMono(const float* in, float* out, int sampleCount, bool replacing,
+                                      bool bypass)
 {
     if (bypass)
         runMonoBlock(*this, in, out, sampleCount, replacing, true);

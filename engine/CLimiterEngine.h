@@ -59,7 +59,8 @@ class CLimiterEngine final : public CSampleProcessor
 
     // Same results as per-sample calls, except that setters take effect at the start of the next run of at
     // most kRunLength samples.
-    void processBlockMono(const double* in, double* out, int sampleCount, bool replacing, bool bypass) override;
+    void processBlockMono(const double* in, double* out, int sampleCount, bool replacing,
+                          bool bypass) override;
     void processBlockMono(const float* in, float* out, int sampleCount, bool replacing, bool bypass) override;
     void processBlockStereo(const double* inL, const double* inR, double* outL, double* outR, int sampleCount,
                             bool replacing, bool bypass) override;
@@ -83,7 +84,7 @@ class CLimiterEngine final : public CSampleProcessor
     void setMeterMode(bool on) { meterMode = on ? 1 : 0; }
     void setAutoComp(bool on) { autoComp = on; }
     void setDitherOff(bool off) { ditherOff = off; }
-    void setWordLength(int code) { dither.setWordLength(code); }    // 8 = 16 bits, anything else 24 bits
+    void setWordLength(int code) { dither.setWordLength(code); }     // 8 = 16 bits, anything else 24 bits
     void setNoiseShaping(int type) { dither.setNoiseShaping(type); } // 0 to 4; others keep the coefficients
     void setDitherDepth(double depth) { dither.setDitherDepth(depth); } // 0 to 1
 
@@ -93,8 +94,8 @@ class CLimiterEngine final : public CSampleProcessor
     int getEnhanceDelayLength() const { return enhanceDelay.getLength(); }
     int getOverDelayLength() const { return overDelay.getLength(); }
 
-    // Meter fields: the audio thread only raises the peaks (lowers the gain minimum, log units); a reader takes
-    // a value with one exchange against 0.0.
+    // Meter fields: the audio thread only raises the peaks (lowers the gain minimum, log units); a reader
+    // takes a value with one exchange against 0.0.
     std::atomic<double>& meter(int index) { return meters[index]; }
 
     // Read-only views for tests and diagnostics.
@@ -135,12 +136,13 @@ class CLimiterEngine final : public CSampleProcessor
     template <class TSample>
     void runStereo(const Snapshot& s, RunMeters& m, const TSample* inL, const TSample* inR, double* outL,
                    double* outR, int n);
-    template <class TSample> void runMono(const Snapshot& s, RunMeters& m, const TSample* in, double* out, int n);
+    template <class TSample>
+    void runMono(const Snapshot& s, RunMeters& m, const TSample* in, double* out, int n);
+    void autoCompGains(double* estimate, double* gain, int n);
     template <class TSample>
     void processRunsStereo(const TSample* inL, const TSample* inR, TSample* outL, TSample* outR, int count,
                            bool replacing);
-    template <class TSample>
-    void processRunsMono(const TSample* in, TSample* out, int count, bool replacing);
+    template <class TSample> void processRunsMono(const TSample* in, TSample* out, int count, bool replacing);
 
     void raise(int index, double value)
     {

@@ -25,7 +25,10 @@ class CLimiterProcessor
     CLimiterEngine& getEngine() { return engine; }
 
   protected:
-    static double takeMeter(std::atomic<double>& field) { return field.exchange(0.0, std::memory_order_relaxed); }
+    static double takeMeter(std::atomic<double>& field)
+    {
+        return field.exchange(0.0, std::memory_order_relaxed);
+    }
 
     CLimiterEngine engine;
     float sampleRate = 44100.0f;

@@ -30,8 +30,8 @@ inline double largestMagnitude(const Lanes& y)
     return best;
 }
 
-// Phase outputs of up to two channels: y[j] = sum over k of h[4k + j] x history[k]. The sum over k runs in four
-// interleaved partial sums, which keeps the additions from forming one long dependency chain; the result
+// Phase outputs of up to two channels: y[j] = sum over k of h[4k + j] x history[k]. The sum over k runs in
+// four interleaved partial sums, which keeps the additions from forming one long dependency chain; the result
 // differs from the plain left-to-right sum only by rounding. The mul and add stay separate (no contraction),
 // so both compiled variants give identical results.
 template <int Channels>
@@ -56,16 +56,50 @@ __attribute__((always_inline)) inline void filterPhasesBody(const double* const*
     }
 }
 
-// Compiled for AVX2 and for the baseline; the loader picks one once per process.
-__attribute__((target_clones("avx2", "default"))) void filterPhasesMono(const double* const* windows, Lanes* out)
+// Compiled for AVX2 and for the baseline; kUseAvx2 picks one. Chosen once at load time by a plain static
+// initializer rather than an ifunc: resolvers run before the sanitizer runtimes are initialised.
+__attribute__((target("avx2"))) void filterPhasesMonoAvx2(const double* const* windows, Lanes* out)
 {
     filterPhasesBody<1>(windows, out);
 }
 
-__attribute__((target_clones("avx2", "default"))) void filterPhasesStereo(const double* const* windows,
-                                                                           Lanes* out)
+__attribute__((target("avx2"))) void filterPhasesStereoAvx2(const double* const* windows, Lanes* out)
 {
     filterPhasesBody<2>(windows, out);
+}
+
+void filterPhasesMonoBaseline(const double* const* windows, Lanes* out)
+{
+    filterPhasesBody<1>(windows, out);
+}
+
+void filterPhasesStereoBaseline(const double* const* windows, Lanes* out)
+{
+    filterPhasesBody<2>(windows, out);
+}
+
+bool cpuHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kUseAvx2 = cpuHasAvx2();
+
+inline void filterPhasesMono(const double* const* windows, Lanes* out)
+{
+    if (kUseAvx2)
+        filterPhasesMonoAvx2(windows, out);
+    else
+        filterPhasesMonoBaseline(windows, out);
+}
+
+inline void filterPhasesStereo(const double* const* windows, Lanes* out)
+{
+    if (kUseAvx2)
+        filterPhasesStereoAvx2(windows, out);
+    else
+        filterPhasesStereoBaseline(windows, out);
 }
 } // namespace
 

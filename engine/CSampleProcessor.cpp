@@ -19,7 +19,8 @@ void CSampleProcessor::processBlockMono(const double* in, double* out, int sampl
     runMonoBlock(*this, in, out, sampleCount, replacing, bypass);
 }
 
-void CSampleProcessor::processBlockMono(const float* in, float* out, int sampleCount, bool replacing, bool bypass)
+void CSampleProcessor::processBlockMono(const float* in, float* out, int sampleCount, bool replacing,
+                                        bool bypass)
 {
     runMonoBlock(*this, in, out, sampleCount, replacing, bypass);
 }

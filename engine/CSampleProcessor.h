@@ -19,12 +19,13 @@ class CSampleProcessor
 
     // Block loops: a sample count of zero or less does nothing. With replacing set the results overwrite the
     // output, otherwise they are added to it. In place (out == in) is allowed.
-    virtual void processBlockMono(const double* in, double* out, int sampleCount, bool replacing, bool bypass);
+    virtual void processBlockMono(const double* in, double* out, int sampleCount, bool replacing,
+                                  bool bypass);
     virtual void processBlockMono(const float* in, float* out, int sampleCount, bool replacing, bool bypass);
     virtual void processBlockStereo(const double* inL, const double* inR, double* outL, double* outR,
                                     int sampleCount, bool replacing, bool bypass);
-    virtual void processBlockStereo(const float* inL, const float* inR, float* outL, float* outR, int sampleCount,
-                                    bool replacing, bool bypass);
+    virtual void processBlockStereo(const float* inL, const float* inR, float* outL, float* outR,
+                                    int sampleCount, bool replacing, bool bypass);
 
     // Hooks run after each processed (not bypassed) sample; empty here.
     virtual void afterMonoSample() {}
@@ -87,7 +88,8 @@ void CSampleProcessor::runMonoBlock(TProcessor& processor, const TSample* in, TS
 
 template <class TProcessor, class TSample>
 void CSampleProcessor::runStereoBlock(TProcessor& processor, const TSample* inL, const TSample* inR,
-                                      TSample* outL, TSample* outR, int sampleCount, bool replacing, bool bypass)
+                                      TSample* outL, TSample* outR, int sampleCount, bool replacing,
+                                      bool bypass)
 {
     for (int i = 0; i < sampleCount; ++i)
     {

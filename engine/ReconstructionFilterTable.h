@@ -5,6 +5,7 @@
 // stopband from 0.12, symmetric. Phase j of the estimator uses the taps kReconstructionFilter[4k + j].
 
 inline constexpr int kReconstructionTaps = 220;
+// clang-format off
 alignas(32) inline constexpr double kReconstructionFilter[kReconstructionTaps] = {
     3.162876423677552e-05, 0.0005451112984068494, -2.070043922556739e-06, -6.946299426850065e-05,
     -0.00017278135047207253, -0.0002164302979609396, -0.00016102676199669853, -1.3718717037763495e-05,
@@ -62,3 +63,4 @@ alignas(32) inline constexpr double kReconstructionFilter[kReconstructionTaps] =
     -1.3718717037763495e-05, -0.00016102676199669853, -0.0002164302979609396, -0.00017278135047207253,
     -6.946299426850065e-05, -2.070043922556739e-06, 0.0005451112984068494, 3.162876423677552e-05,
 };
+// clang-format on

@@ -1,6 +1,7 @@
 // Construction, opening and closing of the limiter's editor.
 #include "limiter/CMerlowLimiterEditor.h"
 
+#include "CommonPluginCode/COptionsMenu.h"
 #include "CommonPluginCode/CRegistrySettings.h"
 #include "controls/CClipLight.h"
 #include "controls/CFader.h"
@@ -11,22 +12,41 @@
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
 #include "limiter/CMerlowLimiter.h"
-#include "limiter/CMerlowLimiterEditorLayout.h"
 #include "limiter/LimiterEditorFactory.h"
 #include "limiter/LimiterParameters.h"
 #include "resources/MerlowResources.h"
-
-#if __has_include("CommonPluginCode/COptionsMenu.h")
-#include "CommonPluginCode/COptionsMenu.h"
-#define MERLOW_HAS_OPTIONS_MENU 1
-#endif
 
 #include <algorithm>
 #include <iterator>
 
 namespace
 {
-using namespace limiterLayout;
+// Where every control of the window sits (left, top, right, bottom in window pixels).
+
+// Faders and value displays of parameters 0 to 5.
+const CRect kFaders[6] = {{60, 129, 89, 320},   {117, 129, 146, 320}, {167, 129, 196, 320},
+                          {217, 129, 246, 320}, {327, 129, 356, 320}, {377, 129, 406, 320}};
+const CRect kDisplays[6] = {{53, 104, 92, 114},   {110, 102, 149, 114}, {160, 102, 199, 114},
+                            {210, 102, 249, 114}, {320, 102, 359, 114}, {370, 104, 409, 114}};
+// On/off buttons of parameters 6 to 10.
+const CRect kButtons[5] = {{260, 241, 294, 264},
+                           {260, 292, 294, 315},
+                           {422, 101, 444, 123},
+                           {422, 149, 444, 171},
+                           {422, 197, 444, 219}};
+// Selectors of parameters 11 to 13.
+const CRect kSelectors[3] = {{413, 243, 454, 257}, {413, 272, 454, 286}, {413, 301, 454, 315}};
+
+// Meters and lights: left (or mono) and right channel.
+const CRect kInputMeterStereo[2] = {{12, 110, 23, 316}, {36, 110, 47, 316}};
+const CRect kInputMeterMono{20, 110, 31, 316};
+const CRect kClipLightStereo[2] = {{12, 102, 23, 109}, {36, 102, 47, 109}};
+const CRect kClipLightMono{20, 102, 31, 109};
+const CRect kOutputMeterStereo[2] = {{464, 110, 475, 316}, {488, 110, 499, 316}};
+const CRect kOutputMeterMono{474, 110, 485, 316};
+const CRect kReductionMeter{273, 109, 284, 215};
+
+const CRect kOptionsMenu{5, 29, 216, 49};
 
 const char* const kDitherModeLabels[] = {" 24-Bit ", " None ", " 16-Bit "};
 const char* const kDitherTypeLabels[] = {" TPDF ", "TYPE-1", "TYPE-2", "TYPE-3", "TYPE-4"};
@@ -55,8 +75,7 @@ CLimiterEditorParts createLimiterEditor(CMerlowLimiter* effect)
     return {editor, editor};
 }
 
-CMerlowLimiterEditor::CMerlowLimiterEditor(CMerlowLimiter* effect)
-    : CMerlowEditor(effect, "Merlow Limiter")
+CMerlowLimiterEditor::CMerlowLimiterEditor(CMerlowLimiter* effect) : CMerlowEditor(effect, "Merlow Limiter")
 {
     static_assert(sizeof(kBitmapIds) / sizeof(kBitmapIds[0]) == kBitmapCount);
     installResources();
@@ -113,7 +132,8 @@ CFader* CMerlowLimiterEditor::makeFader(CFrame* target, int slot, long index, CB
 CStateButton* CMerlowLimiterEditor::makeSelector(CFrame* target, int slot, long index, CBitmap* face,
                                                  int valueCount)
 {
-    CStateButton* selector = CStateButton::makeSelector(kSelectors[slot - kDitherMode], this, index, face, valueCount);
+    CStateButton* selector =
+        CStateButton::makeSelector(kSelectors[slot - kDitherMode], this, index, face, valueCount);
     selector->setValue(plugin->getParameter(VstInt32(index)));
     selector->setDefaultValue(kLimiterParameterTable[index].defaultValue);
     target->addView(selector);
@@ -148,12 +168,14 @@ void CMerlowLimiterEditor::buildControls()
     bitmaps[kKnobBitmap]->setTransparentColor(kMagentaCColor);
     bitmaps[kKnobShadowBitmap]->setNoAlpha(false);
 
-    CBitmap* const buttonBitmaps[kButtonCount] = {bitmaps[kAutoGainBitmap], bitmaps[kSafeModeBitmap], bitmaps[kMeterModeBitmap],
-                                                  bitmaps[kAutoCompBitmap], bitmaps[kPeakHoldBitmap]};
+    CBitmap* const buttonBitmaps[kButtonCount] = {bitmaps[kAutoGainBitmap], bitmaps[kSafeModeBitmap],
+                                                  bitmaps[kMeterModeBitmap], bitmaps[kAutoCompBitmap],
+                                                  bitmaps[kPeakHoldBitmap]};
     for (int i = 0; i < kButtonCount; ++i)
         buttons[i] = makeOnOffButton(frame, kButtons[i], kAutoGain + i, buttonBitmaps[i]);
     for (int i = 0; i < kSelectorCount; ++i)
-        selectors[i] = makeSelector(frame, kDitherMode + i, kDitherMode + i, bitmaps[kFaceBitmap], kSelectorValueCounts[i]);
+        selectors[i] = makeSelector(frame, kDitherMode + i, kDitherMode + i, bitmaps[kFaceBitmap],
+                                    kSelectorValueCounts[i]);
 
     // Dither Depth shows only while the type is not TPDF; setParameter puts it back when needed.
     detachControl(selectors[2]);
@@ -178,22 +200,21 @@ void CMerlowLimiterEditor::buildControls()
     createMeters();
 
     createOptionsMenu(kOptionsMenu, this, kOptionsMenuTag, bitmaps[kAboutBitmap], kVersion, 1);
-#if MERLOW_HAS_OPTIONS_MENU
     if (optionsMenu)
     {
         optionsMenu->setEntry(0, "Clip Lights Do Not Hold");
         optionsMenu->setStatusLimit(kStatusLimit);
     }
-#endif
-    createPresetBar(bitmaps[kFaceBitmap], bitmaps[kMinusBitmap], bitmaps[kPlusBitmap], bitmaps[kNarrowFaceBitmap]);
+    createPresetBar(bitmaps[kFaceBitmap], bitmaps[kMinusBitmap], bitmaps[kPlusBitmap],
+                    bitmaps[kNarrowFaceBitmap]);
 }
 
 void CMerlowLimiterEditor::createMeters()
 {
     for (int ch = 0; ch < 2; ++ch)
     {
-        inputMeters[ch] =
-            new CInputMeter(kInputMeterStereo[ch], this, 0, bitmaps[kInputLitBitmap], bitmaps[kInputUnlitBitmap]);
+        inputMeters[ch] = new CInputMeter(kInputMeterStereo[ch], this, 0, bitmaps[kInputLitBitmap],
+                                          bitmaps[kInputUnlitBitmap]);
         outputMeters[ch] = new COutputMeter(kOutputMeterStereo[ch], this, 0, bitmaps[kOutputLitBitmap],
                                             bitmaps[kOutputUnlitBitmap], bitmaps[kOutputAlternateBitmap]);
     }
@@ -206,8 +227,8 @@ void CMerlowLimiterEditor::createMeters()
     outputMeters[0]->linkPartner(outputMeters[1]);
     outputMeters[1]->linkPartner(outputMeters[0]);
 
-    clipLights[0] = new CClipLight(kClipLightStereo[0], this, kLeftClipLightTag, bitmaps[kClipOffBitmap], bitmaps[kClipOnBitmap],
-                                   background, CClipLight::kAlignRight);
+    clipLights[0] = new CClipLight(kClipLightStereo[0], this, kLeftClipLightTag, bitmaps[kClipOffBitmap],
+                                   bitmaps[kClipOnBitmap], background, CClipLight::kAlignRight);
     clipLights[1] = new CClipLight(kClipLightStereo[1], this, kRightClipLightTag, bitmaps[kClipOffBitmap],
                                    bitmaps[kClipOnBitmap], background, CClipLight::kAlignLeft);
     frame->addView(clipLights[0]);
@@ -220,7 +241,8 @@ void CMerlowLimiterEditor::createMeters()
     setLayoutSlot(kMovedLightGroup, 0, clipLights[0], kClipLightMono, kClipLightStereo[0]);
     setLayoutSlot(kStereoLightGroup, 0, clipLights[1]);
 
-    reductionMeter = new CReductionMeter(kReductionMeter, this, 0, bitmaps[kReductionLitBitmap], bitmaps[kReductionUnlitBitmap]);
+    reductionMeter = new CReductionMeter(kReductionMeter, this, 0, bitmaps[kReductionLitBitmap],
+                                         bitmaps[kReductionUnlitBitmap]);
     frame->addView(reductionMeter);
 }
 

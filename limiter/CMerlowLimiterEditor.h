@@ -16,7 +16,7 @@ class CReductionMeter;
 
 class CMerlowLimiterEditor : public CMerlowEditor
 {
-public:
+  public:
     static constexpr int kFaderCount = 6;
     static constexpr int kButtonCount = 5;   // parameters 6 to 10
     static constexpr int kSelectorCount = 3; // parameters 11 to 13
@@ -44,8 +44,8 @@ public:
     // The window's controls while it is open (nullptr otherwise), for tests and the options menu.
     CFader* getFader(int i) const { return faders[i]; }
     CValueDisplay* getValueDisplay(int i) const { return displays[i]; }
-    CStateButton* getButton(int i) const { return buttons[i]; }       // parameter 6 + i
-    CStateButton* getSelector(int i) const { return selectors[i]; }   // parameter 11 + i
+    CStateButton* getButton(int i) const { return buttons[i]; }     // parameter 6 + i
+    CStateButton* getSelector(int i) const { return selectors[i]; } // parameter 11 + i
     CInputMeter* getInputMeter(int channel) const { return inputMeters[channel]; }
     COutputMeter* getOutputMeter(int channel) const { return outputMeters[channel]; }
     CClipLight* getClipLight(int channel) const { return clipLights[channel]; }
@@ -81,7 +81,7 @@ public:
         kMinusId = 205,
     };
 
-private:
+  private:
     enum BitmapSlot
     {
         kAboutBitmap,
@@ -108,7 +108,8 @@ private:
         kBitmapCount
     };
 
-    CFader* makeFader(CFrame* frame, int slot, long index, CBitmap* knob, CBitmap* shadow, CBitmap* windowBack);
+    CFader* makeFader(CFrame* frame, int slot, long index, CBitmap* knob, CBitmap* shadow,
+                      CBitmap* windowBack);
     CStateButton* makeSelector(CFrame* frame, int slot, long index, CBitmap* face, int valueCount);
     void buildControls();
     void createMeters();

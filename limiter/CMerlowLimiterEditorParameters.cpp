@@ -99,7 +99,8 @@ void CMerlowLimiterEditor::flushMeterSource(bool recon)
 
 void CMerlowLimiterEditor::updateAltStrip()
 {
-    const bool alternate = buttons[kAutoComp - kAutoGain]->getValue() > 0.5f && !ditherOff(selectors[0]->getValue());
+    const bool alternate =
+        buttons[kAutoComp - kAutoGain]->getValue() > 0.5f && !ditherOff(selectors[0]->getValue());
     for (COutputMeter* meter : outputMeters)
         meter->setAltStrip(alternate);
 }

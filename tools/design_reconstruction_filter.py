@@ -93,11 +93,13 @@ def writeTable(h):
         "// stopband from 0.12, symmetric. Phase j of the estimator uses the taps kReconstructionFilter[4k + j].",
         "",
         "inline constexpr int kReconstructionTaps = %d;" % TAPS,
+        "// clang-format off",
         "alignas(32) inline constexpr double kReconstructionFilter[kReconstructionTaps] = {",
     ]
     for i in range(0, TAPS, 4):
         lines.append("    " + " ".join(f"{v!r}," for v in h[i:i + 4]))
     lines.append("};")
+    lines.append("// clang-format on")
     OUTPUT.write_text("\n".join(lines) + "\n")
 
 

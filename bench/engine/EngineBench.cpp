@@ -87,11 +87,26 @@ void renderFrames(benchmark::State& state, ESetting setting, bool silence)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_Defaults(benchmark::State& s) { renderFrames(s, ESetting::defaults, false); }
-void BM_DefaultsSilence(benchmark::State& s) { renderFrames(s, ESetting::defaults, true); }
-void BM_MeterModeAutoComp(benchmark::State& s) { renderFrames(s, ESetting::meterAndAutoComp, false); }
-void BM_MeterModeAutoCompSilence(benchmark::State& s) { renderFrames(s, ESetting::meterAndAutoComp, true); }
-void BM_Dither16Type3(benchmark::State& s) { renderFrames(s, ESetting::dither16Type3, false); }
+void BM_Defaults(benchmark::State& s)
+{
+    renderFrames(s, ESetting::defaults, false);
+}
+void BM_DefaultsSilence(benchmark::State& s)
+{
+    renderFrames(s, ESetting::defaults, true);
+}
+void BM_MeterModeAutoComp(benchmark::State& s)
+{
+    renderFrames(s, ESetting::meterAndAutoComp, false);
+}
+void BM_MeterModeAutoCompSilence(benchmark::State& s)
+{
+    renderFrames(s, ESetting::meterAndAutoComp, true);
+}
+void BM_Dither16Type3(benchmark::State& s)
+{
+    renderFrames(s, ESetting::dither16Type3, false);
+}
 } // namespace
 
 BENCHMARK(BM_Defaults);

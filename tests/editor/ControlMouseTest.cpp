@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr CPoint kInputGainTrack(74, 300); // below the knob at the default value
+const CPoint kInputGainTrack(74, 300); // below the knob at the default value
 } // namespace
 
 TEST_F(EditorTest, AClickOnTheFaderTrackOutsideTheKnobDoesNothing)
@@ -32,7 +32,7 @@ TEST_F(EditorTest, DraggingTheKnobMovesTheParameterAndTheDisplay)
     script().drag(grab, CPoint(grab.h, grab.v - 74));
     idle();
     EXPECT_NEAR(host->getParameter(kInputGain), 1.0f, 1e-6);
-    EXPECT_STREQ(editor->getValueDisplay(0)->getText(), "+18.00 dB");
+    EXPECT_STREQ(editor->getValueDisplay(0)->getText(), "+18.0 dB");
     EXPECT_GT(automatedCount(kInputGain), 0);
 }
 
@@ -54,16 +54,17 @@ TEST_F(EditorTest, ControlClickRestoresTheDefaultAndReportsItOnce)
         float expectedDefault;
     };
     // Faders, buttons (Auto Gain on, Meter Mode off) and selectors (Dither Mode "None", Depth 100 %).
-    const Case cases[] = {{kInputGain, 0.9f, 0.5f},  {kRelease, 0.7f, 0.0f},    {kAutoGain, 0.0f, 1.0f},
-                          {kMeterMode, 1.0f, 0.0f},  {kDitherMode, 0.0f, 0.5f}, {kDitherDepth, 0.2f, 1.0f}};
+    const Case cases[] = {{kInputGain, 0.9f, 0.5f}, {kRelease, 0.7f, 0.0f},    {kAutoGain, 0.0f, 1.0f},
+                          {kMeterMode, 1.0f, 0.0f}, {kDitherMode, 0.0f, 0.5f}, {kDitherDepth, 0.2f, 1.0f}};
     openEditor();
     host->setParameter(kDitherType, 0.25f); // shows the Depth selector
     for (const Case& c : cases)
     {
         host->setParameter(c.index, c.moved);
         CControl* control = c.index <= kOutputGain ? static_cast<CControl*>(editor->getFader(c.index))
-                            : c.index <= kPeakHold ? static_cast<CControl*>(editor->getButton(c.index - kAutoGain))
-                                                   : editor->getSelector(c.index - kDitherMode);
+                            : c.index <= kPeakHold
+                                ? static_cast<CControl*>(editor->getButton(c.index - kAutoGain))
+                                : editor->getSelector(c.index - kDitherMode);
         const int before = automatedCount(c.index);
         script().click(CPoint(control->getViewSize().left + 3, control->getViewSize().bottom - 3), kControl);
         idle();
@@ -133,11 +134,10 @@ TEST_F(EditorTest, TypedValuesGoThroughTheFieldFormat)
         float plain;
     };
     const Case cases[] = {
-        {kOutputGain, "6", -6.0f},  // a positive number on a range ending at 0 means its negative
-        {kInputGain, "99", 18.0f},  // above the maximum: the maximum
-        {kInputGain, "abc", 0.0f},  // no number: the value for 0
-        {kInputGain, "-4.5", -4.5f},
-        {kEnhance, "50", 50.0f},
+        {kOutputGain, "6", -6.0f}, // a positive number on a range ending at 0 means its negative
+        {kInputGain, "99", 18.0f}, // above the maximum: the maximum
+        {kInputGain, "abc", 0.0f}, // no number: the value for 0
+        {kInputGain, "-4.5", -4.5f}, {kEnhance, "50", 50.0f},
     };
     openEditor();
     for (const Case& c : cases)

@@ -106,7 +106,8 @@ TEST_F(EditorTest, OpensInMonoWithTheMonoBackgroundAndOneMeterEachSide)
     EXPECT_EQ(editor->getInputMeter(0)->getViewSize(), CRect(20, 110, 31, 316));
     EXPECT_EQ(editor->getClipLight(0)->getViewSize(), CRect(20, 102, 31, 109));
     EXPECT_EQ(editor->getOutputMeter(0)->getViewSize(), CRect(474, 110, 485, 316));
-    EXPECT_EQ(editor->getInputMeter(0)->getMouseableArea(), CRect(20, 110, 31, 316));
+    CRect mouseArea;
+    EXPECT_EQ(editor->getInputMeter(0)->getMouseableArea(mouseArea), CRect(20, 110, 31, 316));
     EXPECT_FALSE(onFrame(editor->getInputMeter(1)));
     EXPECT_FALSE(onFrame(editor->getOutputMeter(1)));
     EXPECT_FALSE(onFrame(editor->getClipLight(1)));
@@ -158,10 +159,12 @@ TEST_F(EditorTest, DitherDepthSelectorShowsOnlyWhileTheTypeIsNotTpdf)
 TEST_F(EditorTest, ParameterChangesOffTheEditorThreadWaitForTheNextIdle)
 {
     openEditor();
-    std::thread automation([&] {
-        host->setParameter(kDitherType, 1.0f);
-        host->setParameter(kInputGain, 1.0f);
-    });
+    std::thread automation(
+        [&]
+        {
+            host->setParameter(kDitherType, 1.0f);
+            host->setParameter(kInputGain, 1.0f);
+        });
     automation.join();
     EXPECT_FALSE(onFrame(editor->getSelector(2)));
     EXPECT_FLOAT_EQ(editor->getFader(0)->getValue(), 0.5f);
@@ -238,6 +241,9 @@ TEST_F(EditorTest, OpeningAndClosingLeavesThePluginStateUntouched)
         host->dispatch(effEditClose);
         ASSERT_EQ(frame(), nullptr);
     }
+    char name[64] = {};
+    host->dispatch(effGetProgramName, 0, 0, name);
+    EXPECT_STREQ(name, "Default 1");
     chunk = nullptr;
     const VstIntPtr after = host->dispatch(effGetChunk, 0, 0, &chunk);
     ASSERT_EQ(after, size);

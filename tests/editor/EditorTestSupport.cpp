@@ -75,6 +75,7 @@ void EditorTest::SetUp()
     host = std::make_unique<CTestHost>(&limiterEntry);
     ASSERT_NE(host->effect(), nullptr);
     host->start(48000.0f, 512);
+    host->automated.clear(); // the defaults set by effOpen
     plugin = static_cast<CMerlowLimiter*>(host->effect()->object);
     editor = static_cast<CMerlowLimiterEditor*>(plugin->getEditor());
     ASSERT_NE(editor, nullptr);
@@ -122,12 +123,12 @@ bool EditorTest::onFrame(const CView* view)
 
 void EditorTest::processBlock(float peak, int frames)
 {
-    const int channels = host->effect()->numInputs;
-    std::vector<std::vector<float>> in(size_t(channels), std::vector<float>(size_t(frames)));
+    const size_t channels = size_t(host->effect()->numInputs);
+    std::vector<std::vector<float>> in(channels, std::vector<float>(size_t(frames), 0.0f));
     for (auto& channel : in)
         for (int i = 0; i < frames; ++i)
             channel[size_t(i)] = peak * float(std::sin(0.05 * i));
-    std::vector<std::vector<float>> out(size_t(channels), std::vector<float>(size_t(frames)));
+    std::vector<std::vector<float>> out(channels, std::vector<float>(size_t(frames), 0.0f));
     host->process(in, out);
 }
 

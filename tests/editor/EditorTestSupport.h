@@ -23,7 +23,7 @@ void isolateUserFolders();
 // A tick the test moves by hand; installed as the platform tick source while alive.
 class CFakeTick
 {
-public:
+  public:
     CFakeTick();
     ~CFakeTick();
     static void set(uint32_t ms);
@@ -35,7 +35,7 @@ AEffect* limiterEntry(audioMasterCallback audioMaster);
 
 class EditorTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -5,11 +5,11 @@
 #include "controls/CClipLight.h"
 #include "controls/CLevelMeter.h"
 #include "controls/COutputMeter.h"
+#include "gui/CBitmap.h"
 
 namespace
 {
-template <class Meter>
-struct Owned
+template <class Meter> struct Owned
 {
     explicit Owned(Meter* m) : meter(m) {}
     ~Owned() { meter->forget(); }
@@ -27,8 +27,8 @@ TEST(MeterMapping, InputSegments)
     {
         float reading;
         int lit;
-    } cases[] = {{0.125f, 22}, {0.126f, 23}, {1.0f, 40}, {4.0f, 40}, {0.0f, 0}, {-0.5f, 0},
-                 {0.1259f, 23}, {0.8913f, 40}, {0.0079f, 0}, {0.0080f, 1}};
+    } cases[] = {{0.125f, 22}, {0.126f, 23},  {1.0f, 40},    {4.0f, 40},   {0.0f, 0},
+                 {-0.5f, 0},   {0.1259f, 23}, {0.8913f, 40}, {0.0099f, 0}, {0.0101f, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(CInputMeter::litSegments(c.reading), c.lit) << c.reading;
 }
@@ -39,9 +39,20 @@ TEST(MeterMapping, OutputSegments)
     {
         float reading;
         int normal, over;
-    } cases[] = {{0.25f, 27, 0},    {0.266f, 27, 1},   {1.0f, 27, 12},    {0.0025f, 1, 0},
-                 {0.002501f, 2, 0}, {0.002499f, 0, 0}, {0.0f, 0, 0},      {0.125f, 16, 0}, // -6 dB
-                 {0.2360f, 27, 0},  {0.0791f, 13, 0},  {0.025f, 6, 0}}; // -0.5, -10, -20 dB
+    } cases[] = {{0.25f, 27, 0},
+                 {0.266f, 27, 1},
+                 {1.0f, 27, 12},
+                 {0.0025f, 1, 0},
+                 {0.002501f, 2, 0},
+                 {0.002499f, 0, 0},
+                 {0.0f, 0, 0},
+                 // Either side of -6, -0.5, -10 and -20 dB.
+                 {0.125f, 15, 0},
+                 {0.126f, 16, 0},
+                 {0.2360f, 26, 0},
+                 {0.2375f, 27, 0},
+                 {0.0791f, 12, 0},
+                 {0.0252f, 7, 0}};
     for (const auto& c : cases)
     {
         const COutputMeter::Segments s = COutputMeter::litSegments(c.reading);
@@ -98,8 +109,8 @@ TEST(OutputMeter, MarkerFollowsTheHighestTopAndTakesItsColour)
 {
     Owned<COutputMeter> meter(new COutputMeter(kTall, nullptr, 0, nullptr, nullptr, nullptr));
     EXPECT_EQ(meter->getMarkerRow(), COutputMeter::kNoMarker);
-    meter->setValue(0.025f); // -20 dB: 6 segments, top row 176
-    EXPECT_EQ(meter->getMarkerRow(), 206 - 5 * 6 + 1);
+    meter->setValue(0.0252f); // -19.9 dB: 7 segments, top row 171
+    EXPECT_EQ(meter->getMarkerRow(), 206 - 5 * 7 + 1);
     EXPECT_EQ(meter->getMarkerColour(), COutputMeter::kMarkerGreen);
     meter->setValue(0.2f); // -1.9 dB: yellow zone
     EXPECT_EQ(meter->getMarkerColour(), COutputMeter::kMarkerYellow);
@@ -115,7 +126,8 @@ TEST(OutputMeter, MarkerFollowsTheHighestTopAndTakesItsColour)
 
 TEST(OutputMeter, LightRectangleFollowsTheMeterWidthWhenLinked)
 {
-    Owned<COutputMeter> meter(new COutputMeter(CRect(464, 110, 477, 316), nullptr, 0, nullptr, nullptr, nullptr));
+    Owned<COutputMeter> meter(
+        new COutputMeter(CRect(464, 110, 477, 316), nullptr, 0, nullptr, nullptr, nullptr));
     EXPECT_EQ(meter->getLightRect(), CRect(0, 62, 11, 69));
     meter->linkPartner(nullptr);
     EXPECT_EQ(meter->getLightRect(), CRect(0, 62, 13, 69));
@@ -133,7 +145,8 @@ TEST(ClipLight, LampRectangleFollowsTheAlignment)
                  {CClipLight::kAlignCentre, {3, 2, 8, 5}}};
     for (const auto& c : cases)
     {
-        Owned<CClipLight> light(new CClipLight(CRect(10, 10, 21, 17), nullptr, 23, &lamp, &lamp, nullptr, c.alignment));
+        Owned<CClipLight> light(
+            new CClipLight(CRect(10, 10, 21, 17), nullptr, 23, &lamp, &lamp, nullptr, c.alignment));
         EXPECT_EQ(light->getLampRect(), c.expected) << c.alignment;
     }
 }

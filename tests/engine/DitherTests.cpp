@@ -62,7 +62,10 @@ TEST(Dither, OutputLiesOnTheGridNearTheInput)
         int gridUnits;
         double maxSteps;
     } cases[] = {
-        {0, 0, 1.0, 256, 2.0}, {8, 0, 1.0, 65536, 2.0}, {0, 3, 1.0, 256, 40.0}, {8, 1, 0.5, 65536, 40.0},
+        {0, 0, 1.0, 256, 2.0},
+        {8, 0, 1.0, 65536, 2.0},
+        {0, 3, 1.0, 256, 40.0},
+        {8, 1, 0.5, 65536, 40.0},
     };
     for (const Case& c : cases)
     {
@@ -86,7 +89,8 @@ TEST(Dither, OutputLiesOnTheGridNearTheInput)
 
 TEST(Dither, TypeZeroOrDepthZeroIsPlainTpdf)
 {
-    auto run = [](int type, double depth) {
+    auto run = [](int type, double depth)
+    {
         CDither d;
         d.setWordLength(8);
         d.setDitherDepth(depth);
@@ -145,26 +149,30 @@ TEST(Dither, WordLengthChangeKeepsTheErrorHistory)
     EXPECT_GT(std::fabs(a - c), 10 * 256 * kStep);
 }
 
-TEST(Dither, EngineSilenceBecomesDitherOnTheGrid)
+TEST(Dither, EngineOutputLiesOnTheGrid)
 {
+    // Silence (the denormal guard) becomes dither noise on the grid, not zeros; music stays on the grid too.
     for (int code : {0, 8})
     {
+        const int units = code == 8 ? 65536 : 256;
         CLimiterEngine engine;
         EngineTest::applyDefaults(engine);
         engine.setDitherOff(false);
         engine.setWordLength(code);
         engine.setNoiseShaping(2);
-        const int n = 4000;
-        EngineTest::Stereo in{std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)};
-        std::vector<double> outL(n), outR(n);
+        engine.setAutoComp(true);
+        const int n = 8000;
+        const std::vector<float> music = EngineTest::bandLimited(n, 2.0, 17);
         int nonZero = 0;
         for (int i = 0; i < n; ++i)
         {
-            engine.processStereo(0.0, 0.0, &outL[i], &outR[i]);
-            ASSERT_TRUE(onGrid(outL[i], code == 8 ? 65536 : 256) && onGrid(outR[i], code == 8 ? 65536 : 256));
-            nonZero += outL[i] != 0.0;
+            double l, r;
+            engine.processStereo(i < n / 2 ? 0.0 : music[i], i < n / 2 ? 0.0 : -music[i], &l, &r);
+            ASSERT_TRUE(onGrid(l, units) && onGrid(r, units)) << code << " " << i;
+            ASSERT_LE(std::fabs(l), 1.0);
+            nonZero += i < n / 2 && l != 0.0;
         }
-        EXPECT_GT(nonZero, n / 4);
+        EXPECT_GT(nonZero, n / 8) << code;
     }
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "EngineTestSupport.h"
 
 #include "engine/CLimiterProcessor.h"
@@ -12,6 +13,31 @@ namespace
 {
 using EngineTest::Stereo;
 
+TEST(LimiterEngine, ProcessingAllocatesNothing)
+{
+    CStereoLimiterProcessor processor;
+    CLimiterEngine& engine = processor.getEngine();
+    EngineTest::applyDefaults(engine);
+    engine.setMeterMode(true);
+    engine.setAutoComp(true);
+    engine.setDitherOff(false);
+    const int n = 4096;
+    Stereo in{EngineTest::bandLimited(n, 3.0, 3), EngineTest::bandLimited(n, 3.0, 4)};
+    Stereo out{std::vector<float>(n), std::vector<float>(n)};
+    std::vector<float> mono(n);
+    EngineTest::startCountingAllocations();
+    engine.processBlockStereo(in.left.data(), in.right.data(), out.left.data(), out.right.data(), n, true,
+                              false);
+    engine.processBlockStereo(in.left.data(), in.right.data(), out.left.data(), out.right.data(), n, false,
+                              true);
+    engine.processBlockMono(in.left.data(), mono.data(), n, true, false);
+    engine.setRelease(0.5, 1.0);
+    engine.setNoiseShaping(4);
+    for (int i = 0; i < 9; ++i)
+        processor.getMeter(i);
+    EXPECT_EQ(EngineTest::stopCountingAllocations(), 0);
+}
+
 TEST(LimiterEngine, RateFactorsDelayLengthsAndSmoothing)
 {
     struct Case
@@ -19,8 +45,8 @@ TEST(LimiterEngine, RateFactorsDelayLengthsAndSmoothing)
         double rate;
         int factor, lookAhead, enhance, over, smoothingRatio;
     } cases[] = {
-        {44100.0, 1, 14, 40, 50, 1},   {48000.0, 1, 14, 40, 50, 1},    {50500.0, 2, 28, 80, 100, 1},
-        {96000.0, 2, 28, 80, 100, 2},  {100000.0, 2, 28, 80, 100, 2},  {100001.0, 4, 56, 160, 200, 2},
+        {44100.0, 1, 14, 40, 50, 1},    {48000.0, 1, 14, 40, 50, 1},    {50500.0, 2, 28, 80, 100, 1},
+        {96000.0, 2, 28, 80, 100, 2},   {100000.0, 2, 28, 80, 100, 2},  {100001.0, 4, 56, 160, 200, 2},
         {192000.0, 4, 56, 160, 200, 4}, {384000.0, 4, 56, 160, 200, 1},
     };
     for (const Case& c : cases)
@@ -300,7 +326,8 @@ TEST(LimiterEngine, AccumulatingModeAddsToTheOutput)
     Stereo in{EngineTest::bandLimited(n, 1.0, 91), EngineTest::bandLimited(n, 1.0, 92)};
     const Stereo replaced = EngineTest::render(a, in);
     Stereo added{std::vector<float>(n, 0.25f), std::vector<float>(n, -0.25f)};
-    b.processBlockStereo(in.left.data(), in.right.data(), added.left.data(), added.right.data(), n, false, false);
+    b.processBlockStereo(in.left.data(), in.right.data(), added.left.data(), added.right.data(), n, false,
+                         false);
     for (int i = 0; i < n; ++i)
     {
         ASSERT_EQ(added.left[i], 0.25f + replaced.left[i]);

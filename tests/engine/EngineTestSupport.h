@@ -73,8 +73,8 @@ inline std::vector<float> sine(int n, double cyclesPerSample, double amplitude, 
     return v;
 }
 
-// Sum of sines below 0.4 of the sample rate (19.2 kHz at 48 kHz) with reproducible random frequencies and phases, scaled so its
-// sample peak is the given amplitude.
+// Sum of sines below 0.4 of the sample rate (19.2 kHz at 48 kHz) with reproducible random frequencies and
+// phases, scaled so its sample peak is the given amplitude.
 inline std::vector<float> bandLimited(int n, double peak, std::uint32_t start)
 {
     std::mt19937 random(start);
@@ -104,7 +104,8 @@ inline double truePeak(const std::vector<float>& x)
 {
     constexpr int kHalf = 64;
     const double beta = 9.0;
-    auto bessel0 = [](double v) {
+    auto bessel0 = [](double v)
+    {
         double sum = 1.0, term = 1.0;
         for (int k = 1; k < 40; ++k)
         {
@@ -119,7 +120,8 @@ inline double truePeak(const std::vector<float>& x)
         {
             const double offset = (t - kHalf + 1) - phase * 0.25;
             const double r = offset / kHalf;
-            const double window = std::fabs(r) >= 1.0 ? 0.0 : bessel0(beta * std::sqrt(1.0 - r * r)) / bessel0(beta);
+            const double window =
+                std::fabs(r) >= 1.0 ? 0.0 : bessel0(beta * std::sqrt(1.0 - r * r)) / bessel0(beta);
             const double sinc = offset == 0.0 ? 1.0 : std::sin(kPi * offset) / (kPi * offset);
             kernel[phase][t] = sinc * window;
         }

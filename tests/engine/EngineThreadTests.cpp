@@ -20,30 +20,32 @@ TEST(LimiterEngineThreads, SettersAndMeterReadsRunAgainstProcessing)
     engine.setMeterMode(true);
 
     std::atomic<bool> done{false};
-    std::thread control([&] {
-        int round = 0;
-        while (!done.load())
+    std::thread control(
+        [&]
         {
-            const double v = (round % 100) * 0.01;
-            engine.setInputGain(0.1 + v);
-            engine.setAttack((0.05 + v) * 0.01926591972);
-            engine.setRelease((0.05 + 100.0 * v) * 0.01926591972, 2.0 - 1.7 * v);
-            engine.setSoftKnee(10.0 * v);
-            engine.setEnhance(1.25 * v);
-            engine.setOutputGain(1.0 - 0.5 * v);
-            engine.setAutoGain(round % 2 == 0);
-            engine.setSafeMode(round % 3 == 0);
-            engine.setMeterMode(round % 5 != 0);
-            engine.setAutoComp(round % 7 != 0);
-            engine.setDitherOff(round % 4 == 0);
-            engine.setWordLength(round % 2 ? 8 : 0);
-            engine.setNoiseShaping(round % 5);
-            engine.setDitherDepth(v);
-            for (int i = 0; i < 9; ++i)
-                processor.getMeter(i);
-            ++round;
-        }
-    });
+            int round = 0;
+            while (!done.load())
+            {
+                const double v = (round % 100) * 0.01;
+                engine.setInputGain(0.1 + v);
+                engine.setAttack((0.05 + v) * 0.01926591972);
+                engine.setRelease((0.05 + 100.0 * v) * 0.01926591972, 2.0 - 1.7 * v);
+                engine.setSoftKnee(10.0 * v);
+                engine.setEnhance(1.25 * v);
+                engine.setOutputGain(1.0 - 0.5 * v);
+                engine.setAutoGain(round % 2 == 0);
+                engine.setSafeMode(round % 3 == 0);
+                engine.setMeterMode(round % 5 != 0);
+                engine.setAutoComp(round % 7 != 0);
+                engine.setDitherOff(round % 4 == 0);
+                engine.setWordLength(round % 2 ? 8 : 0);
+                engine.setNoiseShaping(round % 5);
+                engine.setDitherDepth(v);
+                for (int i = 0; i < 9; ++i)
+                    processor.getMeter(i);
+                ++round;
+            }
+        });
 
     const int n = 256;
     EngineTest::Stereo in{EngineTest::bandLimited(n, 3.0, 1), EngineTest::bandLimited(n, 2.0, 2)};

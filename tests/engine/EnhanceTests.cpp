@@ -30,7 +30,7 @@ TEST(EnhanceShaper, CoefficientsFollowAmountAndSafeMode)
         bool safe;
         double k1, k2, wet, dry;
     } cases[] = {
-        {0.6, false, 0.0, 1.0, 0.3, 0.4}, {0.6, true, 0.4, 0.8, 0.5, 0.0}, {0.0, false, 0.0, 1.0, 0.0, 1.0},
+        {0.6, false, 0.0, 1.0, 0.3, 0.4}, {0.6, true, 0.4, 0.8, 0.5, 0.0},   {0.0, false, 0.0, 1.0, 0.0, 1.0},
         {0.0, true, 1.0, 0.5, 0.5, 0.0},  {1.25, false, 0.0, 1.0, 0.5, 0.0}, {1.25, true, 0.0, 1.0, 0.5, 0.0},
     };
     for (const Case& c : cases)

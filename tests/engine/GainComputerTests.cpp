@@ -34,15 +34,12 @@ TEST(GainComputer, KneeShapesTheOverAroundTheThreshold)
     {
         double kneeDb, distance, over;
     } cases[] = {
-        {10.0, 0.0, a / 4.0},      // at the threshold: 2.5 dB
-        {10.0, -a, 0.0},           // the knee starts a below the threshold
-        {10.0, -2.0 * a, 0.0},
-        {10.0, a, a},              // and joins over = d at a above it
-        {10.0, 2.0 * a, 2.0 * a},
-        {10.0, a / 2.0, (1.5 * a) * (1.5 * a) / (4.0 * a)},
-        {0.0, -1e-6, 0.0},         // no knee: a hard threshold
-        {0.0, 1e-6, 1e-6},
-        {0.0, 3.0 * kDb, 3.0 * kDb},
+        {10.0, 0.0, a / 4.0},                   // at the threshold: 2.5 dB
+        {10.0, -a, 0.0},                        // the knee starts a below the threshold
+        {10.0, -2.0 * a, 0.0},    {10.0, a, a}, // and joins over = d at a above it
+        {10.0, 2.0 * a, 2.0 * a}, {10.0, a / 2.0, (1.5 * a) * (1.5 * a) / (4.0 * a)},
+        {0.0, -1e-6, 0.0}, // no knee: a hard threshold
+        {0.0, 1e-6, 1e-6},        {0.0, 3.0 * kDb, 3.0 * kDb},
     };
     for (const Case& c : cases)
     {
@@ -55,7 +52,7 @@ TEST(GainComputer, KneeShapesTheOverAroundTheThreshold)
 TEST(GainComputer, SingleSamplePeakIsSeenForSixSamples)
 {
     CGainComputer g;
-        configure(g);
+    configure(g);
     double G;
     for (int i = 0; i < 4000; ++i) // let the initial level history and its release run out
         g.computeGain(1e-3, G);
@@ -94,7 +91,7 @@ TEST(GainComputer, ConstantOverSettlesAtTheThreshold)
 TEST(GainComputer, GainReturnsToUnityAndNeverExceedsIt)
 {
     CGainComputer g;
-        configure(g);
+    configure(g);
     double G, gain = 0.0;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> level(0.0, 2.0);
@@ -114,7 +111,7 @@ TEST(GainComputer, AutoGainHoldsTheSlowEnvelopeBase)
     // A steady 3 dB over: the slow envelope converges to 3 dB minus the release offset and the main envelope
     // is never fed less than that.
     CGainComputer g;
-        configure(g);
+    configure(g);
     g.setAutoGain(true);
     const double amplitude = 0.125 * std::pow(10.0, 3.0 / 20.0);
     double G;
@@ -131,7 +128,7 @@ TEST(GainComputer, AutoGainHoldsTheSlowEnvelopeBase)
 TEST(GainComputer, ReleaseChangeKeepsTheAccelerationFactor)
 {
     CGainComputer g;
-        configure(g);
+    configure(g);
     double G;
     for (int i = 0; i < 4000; ++i)
         g.computeGain(1e-3, G);
@@ -178,11 +175,13 @@ TEST(LogUnits, AgreeWithThePlainFormulas)
     {
         const double x = i % 4 == 0 ? 1.0 + nearOne(random) : std::pow(10.0, exponent(random));
         const double plain = std::log10(x) * 0.10381025297867275;
-        ASSERT_NEAR(LogUnits::levelOf(x), plain, 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(plain) + 1e-17)
+        ASSERT_NEAR(LogUnits::levelOf(x), plain,
+                    4.0 * std::numeric_limits<double>::epsilon() * std::fabs(plain) + 1e-17)
             << x;
         const double G = gain(random);
         const double plainGain = std::pow(2.0, 32.0 * G);
-        ASSERT_NEAR(LogUnits::gainOf(G), plainGain, 2.0 * std::numeric_limits<double>::epsilon() * plainGain) << G;
+        ASSERT_NEAR(LogUnits::gainOf(G), plainGain, 2.0 * std::numeric_limits<double>::epsilon() * plainGain)
+            << G;
     }
 }
 } // namespace

@@ -30,6 +30,9 @@ class PresetBarInEditor : public ::testing::Test
   protected:
     void TearDown() override
     {
+        // As a host does before it ends the plug-in.
+        if (limiter && editor().getFrame() != nullptr)
+            editor().close();
         limiter.reset();
     }
 
@@ -159,7 +162,8 @@ TEST_F(PresetBarInEditor, AFailedLoadKeepsTheProgramAndTheSelection)
     script().moveTo(kLoad).press().chooseMenuEntry({2 + rootIndex("Broken")}).release();
     run();
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].caption, "Error loading preset file " + users.presetsFolder() + "/Broken.vpt");
+    EXPECT_EQ(messages.messages[0].caption,
+              "Error loading preset file " + users.presetsFolder() + "/Broken.vpt");
     EXPECT_FLOAT_EQ(plugin().getParameter(kRelease), 0.8f);
     std::string path;
     ASSERT_TRUE(bar().buildPresetPath(path));
@@ -321,8 +325,9 @@ TEST(OptionsMenuRunState, ShowsDisabledOffOrBypassInThatOrder)
         bool ready, bypassed, suspended;
         const char* shown;
     };
-    for (const Case& c : {Case{true, false, false, ""}, Case{true, true, false, "Byp"}, Case{true, true, true, "Off"},
-                          Case{false, true, true, "DISABLED"}, Case{true, false, true, "Off"}})
+    for (const Case& c :
+         {Case{true, false, false, ""}, Case{true, true, false, "Byp"}, Case{true, true, true, "Off"},
+          Case{false, true, true, "DISABLED"}, Case{true, false, true, "Off"}})
     {
         menu.setRunState(c.ready, c.bypassed, c.suspended);
         EXPECT_STREQ(menu.runStateText(), c.shown) << c.ready << c.bypassed << c.suspended;
@@ -363,8 +368,8 @@ TEST(PresetBarLayout, OtherWidthsAndANarrowFaceKeepTheButtonsAtTheFaceWidth)
     CBitmap* face = new CBitmap(35, 56);
     CBitmap* small = new CBitmap(14, 56);
     {
-        CPresetBar bar(&frame, nullptr, std::make_unique<CPresetBarLink>(nullptr), settings, folder.root().c_str(),
-                       face, small, small, face, 600);
+        CPresetBar bar(&frame, nullptr, std::make_unique<CPresetBarLink>(nullptr), settings,
+                       folder.root().c_str(), face, small, small, face, 600);
         // d = 41 - 35 = 6, D = 511 - 600 = -89
         EXPECT_EQ(bar.getControl(CPresetBar::kLoadTag)->getViewSize(), CRect(48, 5, 83, 19));
         EXPECT_EQ(bar.getControl(CPresetBar::kNextTag)->getViewSize(), CRect(90, 5, 104, 19));

@@ -227,7 +227,8 @@ TEST_F(PresetLibrary, SaveAsNewAppendsTheExtensionAfterCuttingTo255)
     link.failSaves = true;
     lib.saveMenuChoice(CPresetLibrary::kSaveAsNew);
 
-    EXPECT_EQ(link.saved, (std::vector<std::string>{plain + ".vpt", withExtension, tooLong.substr(0, 255) + ".vpt"}));
+    EXPECT_EQ(link.saved,
+              (std::vector<std::string>{plain + ".vpt", withExtension, tooLong.substr(0, 255) + ".vpt"}));
     // The second save is the one shown; the failed third changed nothing and said nothing.
     EXPECT_STREQ(lib.getShownText(), "Tom");
     EXPECT_EQ(selectedPath(), withExtension);

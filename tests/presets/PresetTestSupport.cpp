@@ -75,15 +75,15 @@ bool CDialogStandIn::answer(std::string& result)
     return true;
 }
 
-bool CDialogStandIn::chooseSaveFile(const char* title, const char* initialFolder, const platform::FileType& type,
-                                    std::string& result)
+bool CDialogStandIn::chooseSaveFile(const char* title, const char* initialFolder,
+                                    const platform::FileType& type, std::string& result)
 {
     calls.push_back({"save", title, initialFolder, type});
     return answer(result);
 }
 
-bool CDialogStandIn::chooseOpenFile(const char* title, const char* initialFolder, const platform::FileType& type,
-                                    std::string& result)
+bool CDialogStandIn::chooseOpenFile(const char* title, const char* initialFolder,
+                                    const platform::FileType& type, std::string& result)
 {
     calls.push_back({"open", title, initialFolder, type});
     return answer(result);
