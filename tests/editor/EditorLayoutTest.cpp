@@ -261,3 +261,12 @@ TEST_F(EditorTest, RendersAPictureWithTheWindowClosedAndStaysClosed)
     EXPECT_EQ(frame(), nullptr);
     std::filesystem::remove(path);
 }
+
+TEST_F(EditorTest, AHostThatClosesThePluginWithTheWindowOpenLeavesNothingBehind)
+{
+    openEditor(1); // the right-channel controls are off the frame, held by the editor
+    idle();
+    host.reset(); // effClose with the window still open
+    editor = nullptr;
+    plugin = nullptr;
+}
