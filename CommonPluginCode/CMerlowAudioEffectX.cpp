@@ -5,6 +5,7 @@
 #include "engine/CLimiterProcessor.h"
 #include "platform/Messages.h"
 #include "platform/ModulePath.h"
+#include "vst/AEffEditor.h"
 
 #include <cstring>
 #include <new>
@@ -58,6 +59,10 @@ CMerlowAudioEffectX::CMerlowAudioEffectX(audioMasterCallback audioMaster, VstInt
 
 CMerlowAudioEffectX::~CMerlowAudioEffectX()
 {
+    // A host may delete the plug-in with its window still open: close the window while the plug-in it reports
+    // to (compare marks, program name) still exists. The editor object itself goes with the SDK part.
+    if (editor && editor->isOpen())
+        editor->close();
     if (isOpen)
         close();
     if (presetStream)

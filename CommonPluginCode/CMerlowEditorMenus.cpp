@@ -130,12 +130,17 @@ void CMerlowEditor::closePresetBar()
     int slot = 0;
     presetBar->getCompareMarks(marks, slot);
     plugin->setCompareMarks(marks, slot);
+    // The program takes the name of the preset file selected in the bar. With no file selected the program keeps
+    // its own name: closing the window must not rename a setting to "Default" or "No Presets".
+    bool rename = presetBar->hasSelection();
     char name[CMerlowProgram::kNameSize] = {};
-    std::snprintf(name, sizeof name, "%s", presetBar->presetDisplayText(false, false).c_str());
+    if (rename)
+        std::snprintf(name, sizeof name, "%s", presetBar->presetDisplayText(false, false).c_str());
 
     // Gone before the name is set, so that the plug-in's notice of the new name finds no bar to update.
     CPresetBar* bar = presetBar;
     presetBar = nullptr;
     delete bar;
-    plugin->setProgramName(name);
+    if (rename)
+        plugin->setProgramName(name);
 }

@@ -29,8 +29,22 @@ bool CPresetFolder::prepare(const std::string& folder, const std::string& factor
     return true;
 }
 
+namespace
+{
+bool factoryOverridden = false;
+std::string factoryOverride;
+} // namespace
+
+void CPresetFolder::setFactoryFolderForTests(const char* folder)
+{
+    factoryOverridden = folder != nullptr;
+    factoryOverride = folder ? folder : "";
+}
+
 std::string CPresetFolder::factoryFolder()
 {
+    if (factoryOverridden)
+        return factoryOverride;
     const std::string module = platform::moduleFileName();
     if (module.empty())
         return std::string();

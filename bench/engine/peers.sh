@@ -2,6 +2,7 @@
 # Compares the engine's cost per stereo frame with two Debian limiter plug-ins run as black boxes through
 # lv2file: x42's digital peak limiter (sample-peak and true-peak modes) and the LSP limiter. Each peer renders
 # a 600 s, 48 kHz stereo file; its net cost is its time minus that of a pass-through plug-in on the same file.
+# The LSP limiter needs host features lv2file does not offer and may crash it; its row then reads n/a.
 # Not part of CI: it installs its own packages (needs root) and takes a few minutes.
 #
 # usage: bench/engine/peers.sh [path to merlow_engine_bench]
@@ -12,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y --no-install-recommends lv2file x42-plugins lsp-plugins-lv2 lv2-examples bc python3-numpy \
+apt-get install -y --no-install-recommends lv2file x42-plugins lsp-plugins-lv2 bc python3-numpy \
     python3-scipy >/dev/null
 
 seconds=600
@@ -39,12 +40,16 @@ for start in range(0, seconds, 10):
 wavfile.write(path, rate, np.concatenate(chunks))
 PY
 
-# Seconds of wall time for one render of the test file through a plug-in (best of three).
+# Seconds of wall time for one render of the test file through a plug-in (best of three); empty if the
+# plug-in cannot be run by the command-line host.
 render() {
     best=""
     for _ in 1 2 3; do
         start=$(date +%s.%N)
-        lv2file --ignore-clipping -b 512 -i "$work/in.wav" -o "$work/out.wav" "$@" >/dev/null 2>&1
+        if ! lv2file --ignore-clipping -b 512 -i "$work/in.wav" -o "$work/out.wav" "$@" >/dev/null 2>&1; then
+            echo ""
+            return
+        fi
         end=$(date +%s.%N)
         t=$(echo "$end - $start" | bc -l)
         if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
@@ -52,18 +57,25 @@ render() {
     echo "$best"
 }
 
-perFrame() { echo "scale=2; ($1 - $2) * 1000000000 / $frames" | bc -l; }
+perFrame() {
+    if [ -z "$1" ]; then
+        echo "n/a"
+    else
+        echo "scale=2; ($1 - $2) * 1000000000 / $frames" | bc -l
+    fi
+}
 
-# The example amplifier at 0 dB is a pass-through: file reading, writing and host overhead only.
-base=$(render -p gain:0 http://lv2plug.in/plugins/eg-amp)
+# The stereo router in its straight-through setting is the pass-through: file reading, writing and host
+# overhead only.
+base=$(render -p routing:6 http://gareus.org/oss/lv2/stereoroute)
 x42sp=$(render -p threshold:-1 -p truepeak:0 http://gareus.org/oss/lv2/dpl#stereo)
 x42tp=$(render -p threshold:-1 -p truepeak:1 http://gareus.org/oss/lv2/dpl#stereo)
-lsp=$(render -p th:-1 http://lsp-plug.in/plugins/lv2/limiter_stereo)
+lsp=$(render http://lsp-plug.in/plugins/lv2/limiter_stereo)
 
 printf '%-44s %12s\n' "stereo frame cost, 48 kHz" "ns/frame"
 printf '%-44s %12s\n' "x42 digital peak limiter, sample peak" "$(perFrame "$x42sp" "$base")"
 printf '%-44s %12s\n' "x42 digital peak limiter, true peak" "$(perFrame "$x42tp" "$base")"
-printf '%-44s %12s\n' "LSP limiter (stereo, default mode)" "$(perFrame "$lsp" "$base")"
+printf '%-44s %12s\n' "LSP limiter, stereo, default mode" "$(perFrame "$lsp" "$base")"
 if [ -x "$bench" ]; then
     "$bench" --benchmark_min_time=0.5 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
         2>/dev/null | awk '/_median/ { name = $1; sub(/_median$/, "", name); sub(/^BM_/, "", name);

@@ -5,6 +5,7 @@
 #include "CommonPluginCode/CPresetBar.h"
 #include "CommonPluginCode/CPresetBarButtons.h"
 #include "CommonPluginCode/CPresetBarLink.h"
+#include "CommonPluginCode/CPresetFolder.h"
 #include "controls/CAboutSplash.h"
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
@@ -28,6 +29,10 @@ constexpr int kRelease = 2; // the parameter the tests move
 class PresetBarInEditor : public ::testing::Test
 {
   protected:
+    // The factory presets beside the build would otherwise fill every first-use library.
+    PresetBarInEditor() { CPresetFolder::setFactoryFolderForTests(""); }
+    ~PresetBarInEditor() override { CPresetFolder::setFactoryFolderForTests(nullptr); }
+
     void TearDown() override
     {
         // As a host does before it ends the plug-in.
@@ -114,7 +119,7 @@ TEST_F(PresetBarInEditor, FirstUseCreatesTheFolderAndAnEmptyLibraryOffersNothing
     EXPECT_TRUE(messages.messages.empty());
 
     editor().close();
-    EXPECT_EQ(programName(), "No Presets");
+    EXPECT_EQ(programName(), "Default 1"); // an empty library does not rename the program
 }
 
 TEST_F(PresetBarInEditor, LoadMenuLoadsFilesAndSubmenusAndShowsDeleteUntilTheFolderChanges)
@@ -228,8 +233,9 @@ TEST_F(PresetBarInEditor, ClosingNamesTheProgramAndKeepsTheCompareMarks)
     openEditor();
     shortClick(kCompare);
     bar().markModified();
+    std::string before = programName();
     editor().close();
-    EXPECT_EQ(programName(), "Default");
+    EXPECT_EQ(programName(), before); // nothing selected: the program keeps its name
     bool marks[2];
     int slot = -1;
     plugin().getCompareMarks(marks, slot);
@@ -240,6 +246,16 @@ TEST_F(PresetBarInEditor, ClosingNamesTheProgramAndKeepsTheCompareMarks)
     openEditor();
     EXPECT_EQ(bar().getActiveSlot(), 1);
     EXPECT_TRUE(bar().isModified());
+}
+
+TEST_F(PresetBarInEditor, ClosingWithAFileSelectedNamesTheProgramAfterIt)
+{
+    writePreset("Warm.vpt", 0.8f);
+    openEditor();
+    script().moveTo(kLoad).press().chooseMenuEntry({2 + rootIndex("Warm")}).release();
+    run();
+    editor().close();
+    EXPECT_EQ(programName(), "Warm");
 }
 
 TEST_F(PresetBarInEditor, TheChosenFolderAndThePathOptionOutliveThePlugin)
