@@ -95,7 +95,7 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
         outputs.clear();
         plugin.processReplacing(inputs.pointers.data(), outputs.pointers.data(), static_cast<int>(frames));
 
-        if (askMeter)
+        if (askMeter && !(settings.leaveLastMeterReading && inputEnded))
         {
             float reading = 0.0f;
             askMeter = plugin.readMeter(kGainReductionMeter, reading);

@@ -18,6 +18,9 @@ struct RenderSettings
 {
     int blockSize = 512;
     bool keepLatency = false;
+    // The editor is pictured after the render: leave the gain-reduction reading of the last input block for it
+    // (the report then takes the largest reduction from the blocks before).
+    bool leaveLastMeterReading = false;
     std::function<void(double done)> progress; // fraction of the input, may be empty
     std::function<bool()> interrupted;         // polled once per block, may be empty
 };

@@ -144,6 +144,7 @@ int render(const RenderOptions& options, const std::string& library)
     RenderSettings settings;
     settings.blockSize = options.blockSize;
     settings.keepLatency = options.keepLatency;
+    settings.leaveLastMeterReading = !options.screenshot.empty();
     settings.progress = [&](double done) { progress.update(done); };
     settings.interrupted = [] { return interruptRequested.load(); };
     const RenderStats stats = renderAudio(plugin, reader, writer, inputLevels, outputLevels, settings);
