@@ -150,6 +150,7 @@ public:
 protected:
     bool detectPinConfiguration(int& inCount, int& outCount);
     bool updatePinConfiguration();
+    bool queryPinProperties(VstInt32 index, VstPinProperties* properties, bool isOutput);
     void applyDefaults();
     void convertRecordToStored(uint8_t* record, int size, bool isBank) const;
     void convertRecordToHost(uint8_t* record, int size, bool isBank) const;

@@ -73,7 +73,9 @@ void CMerlowAudioEffectX::checkHostChannelQuirk(float** inputs, float** outputs)
     resume();
 }
 
-bool CMerlowAudioEffectX::getInputProperties(VstInt32 index, VstPinProperties* properties)
+// A pin query detects the connections again; a change found while processing restarts the engine with the new
+// counts (on the user-interface thread, with the host possibly processing: see CEngineHolder).
+bool CMerlowAudioEffectX::queryPinProperties(VstInt32 index, VstPinProperties* properties, bool isOutput)
 {
     engine.reclaim();
     int inCount = 0;
@@ -83,20 +85,17 @@ bool CMerlowAudioEffectX::getInputProperties(VstInt32 index, VstPinProperties* p
         suspend();
         resume();
     }
-    return getPinProperties(inCount, index, properties, false);
+    return getPinProperties(isOutput ? outCount : inCount, index, properties, isOutput);
+}
+
+bool CMerlowAudioEffectX::getInputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    return queryPinProperties(index, properties, false);
 }
 
 bool CMerlowAudioEffectX::getOutputProperties(VstInt32 index, VstPinProperties* properties)
 {
-    engine.reclaim();
-    int inCount = 0;
-    int outCount = 0;
-    if (detectPinConfiguration(inCount, outCount) && isResumed)
-    {
-        suspend();
-        resume();
-    }
-    return getPinProperties(outCount, index, properties, true);
+    return queryPinProperties(index, properties, true);
 }
 
 bool CMerlowAudioEffectX::getPinProperties(int numPins, VstInt32 index, VstPinProperties* properties,
