@@ -77,7 +77,7 @@ class CGainComputer
     const CEnvelopeFollower& getSlowEnvelope() const { return slowEnvelope; }
 
   private:
-    double inverseRate = 1.0 / 44100.0;
+    CRelaxed<double> inverseRate{1.0 / 44100.0}; // also read by the setters, which may run on any thread
 
     double history[5] = {}; // levels of the five previous samples, newest first (log units)
 
