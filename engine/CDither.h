@@ -46,6 +46,11 @@ class CDither
     // One dithered frame: both random streams advance.
     void processStereo(double& left, double& right, const Settings& settings);
     void processStereo(double& left, double& right) { processStereo(left, right, loadSettings()); }
+    // processStereo (or processMono) on each sample of a run, in place. The state is worked on in locals for
+    // the run: stores to the samples could otherwise alias it and force it through memory on every sample,
+    // which lengthens the error-feedback recursion.
+    void processStereoRun(double* left, double* right, int n, const Settings& settings);
+    void processMonoRun(double* samples, int n, const Settings& settings);
     // One dithered mono sample: only the first stream advances, the left history is used.
     void processMono(double& sample, const Settings& settings);
     void processMono(double& sample) { processMono(sample, loadSettings()); }
@@ -63,6 +68,8 @@ class CDither
     double getScaledCoefficient(int i) const { return scaled[i]; }
 
   private:
+    static std::int32_t stepFirst(std::uint32_t& first);
+    static std::int32_t stepSecond(std::int32_t& second, std::uint32_t first);
     static double ditherSample(double x, std::int32_t r, Channel& channel, const Settings& settings);
 
     CRelaxed<std::uint32_t> mask{kMask24};
@@ -80,20 +87,30 @@ class CDither
 
 // Audio-thread operations, inline so the chain's loop can keep its state in registers.
 
+inline std::int32_t CDither::stepFirst(std::uint32_t& first)
+{
+    const std::uint32_t previous = first;
+    const std::uint32_t t = ((previous & ~2u) | 1u) * 69069u;
+    first = t >> 1;
+    return static_cast<std::int32_t>(previous - first);
+}
+
+inline std::int32_t CDither::stepSecond(std::int32_t& second, std::uint32_t first)
+{
+    const std::int32_t previous = second;
+    const auto t = static_cast<std::int32_t>(first * 1794865u);
+    second = t >> 1;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(previous) - second);
+}
+
 inline std::int32_t CDither::nextFirst()
 {
-    const std::uint32_t previous = firstState;
-    const std::uint32_t t = ((previous & ~2u) | 1u) * 69069u;
-    firstState = t >> 1;
-    return static_cast<std::int32_t>(previous - firstState);
+    return stepFirst(firstState);
 }
 
 inline std::int32_t CDither::nextSecond()
 {
-    const std::int32_t previous = secondState;
-    const auto t = static_cast<std::int32_t>(firstState * 1794865u);
-    secondState = t >> 1;
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(previous) - secondState);
+    return stepSecond(secondState, firstState);
 }
 
 inline double CDither::quantise(double v, std::uint32_t m)
@@ -135,4 +152,33 @@ inline void CDither::processStereo(double& l, double& r, const Settings& s)
 inline void CDither::processMono(double& sample, const Settings& s)
 {
     sample = ditherSample(sample, nextFirst(), left, s);
+}
+
+inline void CDither::processStereoRun(double* l, double* r, int n, const Settings& s)
+{
+    std::uint32_t first = firstState;
+    std::int32_t second = secondState;
+    Channel a = left;
+    Channel b = right;
+    for (int i = 0; i < n; ++i)
+    {
+        const std::int32_t r1 = stepFirst(first);
+        const std::int32_t r2 = stepSecond(second, first);
+        l[i] = ditherSample(l[i], r1, a, s);
+        r[i] = ditherSample(r[i], r2, b, s);
+    }
+    firstState = first;
+    secondState = second;
+    left = a;
+    right = b;
+}
+
+inline void CDither::processMonoRun(double* samples, int n, const Settings& s)
+{
+    std::uint32_t first = firstState;
+    Channel a = left;
+    for (int i = 0; i < n; ++i)
+        samples[i] = ditherSample(samples[i], stepFirst(first), a, s);
+    firstState = first;
+    left = a;
 }

@@ -68,8 +68,8 @@ class CEnhanceShaper
     void updateRise();
 
     CRelaxed<double> inverseRate{1.0 / 44100.0}; // also read by the setters, which may run on any thread
-    CRelaxed<double> amount{0.0};    // last value given to setEnhance, 0 to 1.25
-    CRelaxed<double> rateScale{1.0}; // slows the envelope's rise above 100 percent, 1 to 5
+    CRelaxed<double> amount{0.0};                // last value given to setEnhance, 0 to 1.25
+    CRelaxed<double> rateScale{1.0};             // slows the envelope's rise above 100 percent, 1 to 5
     CRelaxed<bool> safeMode{false};
     CRelaxed<double> k1{0.0};
     CRelaxed<double> k2{1.0};

@@ -1,5 +1,7 @@
 #include "engine/CLimiterEngine.h"
 
+#include "engine/LogUnitRuns.h"
+
 namespace
 {
 // Start values of the parameters the plug-in sets before the first block: its defaults (minimum attack and
@@ -94,62 +96,75 @@ inline void raiseRun(double& field, double value)
 // gain may be the same array.
 inline void CLimiterEngine::autoCompGains(double* estimate, double* gain, int n)
 {
-    for (int i = 0; i < n; ++i)
-        gain[i] = CAutoComp::levelOf(estimate[i]);
+    LogUnitRuns::levelsOf(estimate, gain, n, 2.0, CAutoComp::kLevelOffset); // CAutoComp::levelOf
     for (int i = 0; i < n; ++i)
         gain[i] = autoCompGain.stepLevel(gain[i]);
-    for (int i = 0; i < n; ++i)
-        gain[i] = CAutoComp::gainOf(gain[i]);
+    LogUnitRuns::limitedGainsOf(gain, gain, n); // CAutoComp::gainOf
 }
 
 // The stereo chain over a run, in passes: each pass is a short loop whose iterations the processor can
 // overlap, where one long per-sample body would leave it waiting on each sample's chain of dependent steps.
 // Every quantity still goes through the same operations in the same order as sample-by-sample processing.
-//   1 input: guard substitution, DC blocker, input gain, look-ahead delay, peak level; both gain smoothings
+// The stateless conversions (levels, linear gains) run four samples at a time (LogUnitRuns.h).
+//   1 input: guard substitution, DC blocker, input gain, look-ahead delay, peak; both gain smoothings; then
+//     the peak levels
 //   2 gain computer (window, knee, slow and main envelopes) giving the gain value G
 //   3 linear gains
 //   4 gain applied, enhance delay, envelope and curve, output gain
 //   5 reconstruction estimates, then the Auto Comp gains
-//   6 over delay, Auto Comp gain, dither, output meters
+//   6 over delay and Auto Comp gain, then dither, then output meters
 // Glossary: a look-ahead output (post-gain scale, threshold 0.125); y output-scaled (full scale 1.0).
 template <class TSample>
 void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* inL, const TSample* inR,
                                double* outL, double* outR, int n)
 {
-    double aL[kRunLength], aR[kRunLength], level[kRunLength], gain[kRunLength], scale[kRunLength];
+    double aL[kRunLength], aR[kRunLength], gain[kRunLength], scale[kRunLength];
+    double level[kRunLength] = {}; // only the first n are used, but the compiler cannot see that
     const double guardAtStart = denormalGuard;
     const double k = smoothingCoefficient;
 
+    // Everything the loop carries or reads lives in locals: the ring writes of the look-ahead delay could
+    // otherwise alias them and force a reload or store of each on every sample.
+    const double dcK = dcCoefficient, inputTarget = s.inputTarget, outputTarget = s.outputTarget;
     double dcL = dcStateL, dcR = dcStateR, gainIn = inputGain, gainOut = outputGain;
+    double inPeakL = m.peak[kMeterInputL], inPeakR = m.peak[kMeterInputR];
+    double postPeakL = m.peak[kMeterPostGainL], postPeakR = m.peak[kMeterPostGainR];
     for (int i = 0; i < n; ++i)
     {
         const double guard = (i & 1) ? -guardAtStart : guardAtStart;
         scale[i] = gainOut * 8.0;
-        gainOut += (s.outputTarget - gainOut + guard) * k;
+        gainOut += (outputTarget - gainOut + guard) * k;
         double xL = admit(inL[i], guard);
         double xR = admit(inR[i], guard);
-        dcL += (xL - dcL) * dcCoefficient;
-        dcR += (xR - dcR) * dcCoefficient;
+        dcL += (xL - dcL) * dcK;
+        dcR += (xR - dcR) * dcK;
         xL -= dcL;
         xR -= dcR;
-        raiseRun(m.peak[kMeterInputL], std::fabs(xL));
-        raiseRun(m.peak[kMeterInputR], std::fabs(xR));
+        raiseRun(inPeakL, std::fabs(xL));
+        raiseRun(inPeakR, std::fabs(xR));
         xL *= gainIn;
         xR *= gainIn;
         const double magL = std::fabs(xL);
         const double magR = std::fabs(xR);
-        raiseRun(m.peak[kMeterPostGainL], magL);
-        raiseRun(m.peak[kMeterPostGainR], magR);
+        raiseRun(postPeakL, magL);
+        raiseRun(postPeakR, magR);
         lookAhead.process(xL, xR);
         aL[i] = xL;
         aR[i] = xR;
-        level[i] = CGainComputer::levelOf(magL > magR ? magL : magR);
-        gainIn += (s.inputTarget - gainIn + guard) * k;
+        level[i] = magL > magR ? magL : magR;
+        gainIn += (inputTarget - gainIn + guard) * k;
     }
     dcStateL = dcL;
     dcStateR = dcR;
     inputGain = gainIn;
     outputGain = gainOut;
+    m.peak[kMeterInputL] = inPeakL;
+    m.peak[kMeterInputR] = inPeakR;
+    m.peak[kMeterPostGainL] = postPeakL;
+    m.peak[kMeterPostGainR] = postPeakR;
+    // The levels after the loop: the logarithm is long but has no state, so a whole run goes through it in
+    // vector lanes.
+    LogUnitRuns::levelsOf(level, level, n, 1.0, 0.0); // CGainComputer::levelOf
 
     double gainMinimum = m.gainMinimum;
     for (int i = 0; i < n; ++i)
@@ -160,8 +175,7 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
     }
     m.gainMinimum = gainMinimum;
 
-    for (int i = 0; i < n; ++i)
-        gain[i] = CGainComputer::gainFor(gain[i]);
+    LogUnitRuns::limitedGainsOf(gain, gain, n); // CGainComputer::gainFor
 
     for (int i = 0; i < n; ++i)
     {
@@ -177,66 +191,83 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
 
     if (s.reconstruct)
     {
+        double peakL = m.peak[kMeterReconstructionL], peakR = m.peak[kMeterReconstructionR];
+        double estimateL[kRunLength], estimateR[kRunLength];
+        CReconstructionEstimator::estimateRunStereo(reconstructionL, reconstructionR, outL, outR, estimateL,
+                                                    estimateR, n);
         for (int i = 0; i < n; ++i)
         {
-            double estL, estR;
-            CReconstructionEstimator::estimateStereo(reconstructionL, reconstructionR, outL[i], outR[i], estL,
-                                                     estR);
-            raiseRun(m.peak[kMeterReconstructionL], estL);
-            raiseRun(m.peak[kMeterReconstructionR], estR);
+            const double estL = estimateL[i], estR = estimateR[i];
+            raiseRun(peakL, estL);
+            raiseRun(peakR, estR);
             level[i] = estL > estR ? estL : estR;
         }
+        m.peak[kMeterReconstructionL] = peakL;
+        m.peak[kMeterReconstructionR] = peakR;
         if (s.autoComp)
             autoCompGains(level, gain, n);
     }
 
+    const bool applyAutoComp = s.autoComp, ditherOn = s.ditherOn;
+    double outPeakL = m.peak[kMeterOutputL], outPeakR = m.peak[kMeterOutputR];
     for (int i = 0; i < n; ++i)
     {
         double yL = outL[i];
         double yR = outR[i];
         overDelay.process(yL, yR);
-        if (s.autoComp)
+        if (applyAutoComp)
         {
             yL *= gain[i];
             yR *= gain[i];
         }
-        if (s.ditherOn)
-            dither.processStereo(yL, yR, s.dither);
-        raiseRun(m.peak[kMeterOutputL], std::fabs(yL));
-        raiseRun(m.peak[kMeterOutputR], std::fabs(yR));
         outL[i] = yL;
         outR[i] = yR;
     }
+    if (ditherOn)
+        dither.processStereoRun(outL, outR, n, s.dither);
+    for (int i = 0; i < n; ++i)
+    {
+        raiseRun(outPeakL, std::fabs(outL[i]));
+        raiseRun(outPeakR, std::fabs(outR[i]));
+    }
+    m.peak[kMeterOutputL] = outPeakL;
+    m.peak[kMeterOutputR] = outPeakR;
 }
 
 // The same passes for one channel; the right meters stay at zero.
 template <class TSample>
 void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in, double* out, int n)
 {
-    double a[kRunLength], level[kRunLength], gain[kRunLength], scale[kRunLength];
+    double a[kRunLength], gain[kRunLength], scale[kRunLength];
+    double level[kRunLength] = {}; // only the first n are used, but the compiler cannot see that
     const double guardAtStart = denormalGuard;
     const double k = smoothingCoefficient;
 
+    const double dcK = dcCoefficient, inputTarget = s.inputTarget, outputTarget = s.outputTarget;
     double dc = dcStateL, gainIn = inputGain, gainOut = outputGain;
+    double inPeak = m.peak[kMeterInputL], postPeak = m.peak[kMeterPostGainL];
     for (int i = 0; i < n; ++i)
     {
         const double guard = (i & 1) ? -guardAtStart : guardAtStart;
         scale[i] = gainOut * 8.0;
-        gainOut += (s.outputTarget - gainOut + guard) * k;
+        gainOut += (outputTarget - gainOut + guard) * k;
         double x = admit(in[i], guard);
-        dc += (x - dc) * dcCoefficient;
+        dc += (x - dc) * dcK;
         x -= dc;
-        raiseRun(m.peak[kMeterInputL], std::fabs(x));
+        raiseRun(inPeak, std::fabs(x));
         x *= gainIn;
         const double mag = std::fabs(x);
-        raiseRun(m.peak[kMeterPostGainL], mag);
+        raiseRun(postPeak, mag);
         a[i] = lookAhead.process(x);
-        level[i] = CGainComputer::levelOf(mag);
-        gainIn += (s.inputTarget - gainIn + guard) * k;
+        level[i] = mag;
+        gainIn += (inputTarget - gainIn + guard) * k;
     }
     dcStateL = dc;
     inputGain = gainIn;
     outputGain = gainOut;
+    m.peak[kMeterInputL] = inPeak;
+    m.peak[kMeterPostGainL] = postPeak;
+    LogUnitRuns::levelsOf(level, level, n, 1.0, 0.0); // CGainComputer::levelOf
 
     double gainMinimum = m.gainMinimum;
     for (int i = 0; i < n; ++i)
@@ -247,8 +278,7 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
     }
     m.gainMinimum = gainMinimum;
 
-    for (int i = 0; i < n; ++i)
-        gain[i] = CGainComputer::gainFor(gain[i]);
+    LogUnitRuns::limitedGainsOf(gain, gain, n); // CGainComputer::gainFor
 
     for (int i = 0; i < n; ++i)
     {
@@ -275,11 +305,14 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
         double y = overDelay.process(out[i]);
         if (s.autoComp)
             y *= gain[i];
-        if (s.ditherOn)
-            dither.processMono(y, s.dither);
-        raiseRun(m.peak[kMeterOutputL], std::fabs(y));
         out[i] = y;
     }
+    if (s.ditherOn)
+        dither.processMonoRun(out, n, s.dither);
+    double outPeak = m.peak[kMeterOutputL];
+    for (int i = 0; i < n; ++i)
+        raiseRun(outPeak, std::fabs(out[i]));
+    m.peak[kMeterOutputL] = outPeak;
 }
 
 void CLimiterEngine::processStereo(double inL, double inR, double* outL, double* outR)

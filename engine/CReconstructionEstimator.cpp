@@ -78,6 +78,46 @@ void filterPhasesStereoBaseline(const double* const* windows, Lanes* out)
     filterPhasesBody<2>(windows, out);
 }
 
+} // namespace
+
+// The run loop, compiled into each variant below so that the filter inlines into it.
+struct ReconstructionRuns
+{
+    __attribute__((always_inline)) static void stereo(CReconstructionEstimator& left,
+                                                      CReconstructionEstimator& right, const double* xL,
+                                                      const double* xR, double* estimateL, double* estimateR,
+                                                      int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left.push(xL[i]);
+            right.push(xR[i]);
+            const double* windows[2] = {left.window(), right.window()};
+            Lanes y[2];
+            filterPhasesBody<2>(windows, y);
+            estimateL[i] = largestMagnitude(y[0]);
+            estimateR[i] = largestMagnitude(y[1]);
+        }
+    }
+};
+
+namespace
+{
+__attribute__((target("avx2"))) void estimateRunStereoAvx2(CReconstructionEstimator& left,
+                                                           CReconstructionEstimator& right, const double* xL,
+                                                           const double* xR, double* estimateL,
+                                                           double* estimateR, int n)
+{
+    ReconstructionRuns::stereo(left, right, xL, xR, estimateL, estimateR, n);
+}
+
+void estimateRunStereoBaseline(CReconstructionEstimator& left, CReconstructionEstimator& right,
+                               const double* xL, const double* xR, double* estimateL, double* estimateR,
+                               int n)
+{
+    ReconstructionRuns::stereo(left, right, xL, xR, estimateL, estimateR, n);
+}
+
 bool cpuHasAvx2()
 {
     __builtin_cpu_init();
@@ -139,6 +179,17 @@ void CReconstructionEstimator::estimateStereo(CReconstructionEstimator& left, CR
     filterPhasesStereo(windows, y);
     estimateL = largestMagnitude(y[0]);
     estimateR = largestMagnitude(y[1]);
+}
+
+void CReconstructionEstimator::estimateRunStereo(CReconstructionEstimator& left,
+                                                 CReconstructionEstimator& right, const double* xL,
+                                                 const double* xR, double* estimateL, double* estimateR,
+                                                 int n)
+{
+    if (kUseAvx2)
+        estimateRunStereoAvx2(left, right, xL, xR, estimateL, estimateR, n);
+    else
+        estimateRunStereoBaseline(left, right, xL, xR, estimateL, estimateR, n);
 }
 
 void CReconstructionEstimator::phaseOutputs(double y[4]) const

@@ -18,10 +18,17 @@ class CReconstructionEstimator
     static void estimateStereo(CReconstructionEstimator& left, CReconstructionEstimator& right, double xL,
                                double xR, double& estimateL, double& estimateR);
 
+    // estimateStereo on each frame of a run in turn (n from 0 to 32), in one call.
+    static void estimateRunStereo(CReconstructionEstimator& left, CReconstructionEstimator& right,
+                                  const double* xL, const double* xR, double* estimateL, double* estimateR,
+                                  int n);
+
     // The four phase outputs for the current history; exposed for tests.
     void phaseOutputs(double y[4]) const;
 
   private:
+    friend struct ReconstructionRuns;
+
     void push(double x);
     const double* window() const { return ring + position; }
 

@@ -91,9 +91,11 @@ inline double log2(double x)
     constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
     constexpr std::uint64_t kSqrt2Mantissa = 0x6A09E667F3BCDull;
     const std::uint64_t mantissa = bits & kMantissa;
-    const bool halve = mantissa > kSqrt2Mantissa;
-    const int e = static_cast<int>(bits >> 52) - 1023 - bias + (halve ? 1 : 0);
-    const double m = Detail::fromBits(mantissa | (std::uint64_t{halve ? 1022u : 1023u} << 52));
+    // 0 or 1 as a number rather than a condition: which side of sqrt(2) the mantissa lies on is random with
+    // the signal, and a branch on it would be mispredicted half the time.
+    const std::uint64_t halve = mantissa > kSqrt2Mantissa;
+    const int e = static_cast<int>(bits >> 52) - 1023 - bias + static_cast<int>(halve);
+    const double m = Detail::fromBits(mantissa | ((std::uint64_t{1023} - halve) << 52));
     const int j = static_cast<int>((m - 1.0) * 16.0 + 5.5) - 5;
     const double c = 1.0 + j * 0.0625;
     const double s = (m - c) / (m + c);

@@ -114,7 +114,7 @@ std::vector<double> material(int channel)
     v[kSegment + 400] = -0.0;
     v.insert(v.end(), kSegment, 0.0);
     for (int i = 0; i < kSegment; ++i)
-        v.push_back(1.1 * std::sin(EngineTest::kPi * (0.5 * i + 0.25) + phase * 0.0));
+        v.push_back(1.1 * std::sin(EngineTest::kPi * (0.5 * i + 0.25 + 0.125 * channel)));
     return v;
 }
 
@@ -195,56 +195,56 @@ TEST(LimiterEngineGolden, OutputsAndMetersAreBitExact)
         ELayout layout;
         std::uint64_t hash;
     } cases[] = {
-        {S::defaults, 48000.0, L::stereoFloat, 0x0ull},
-        {S::defaults, 48000.0, L::stereoDouble, 0x0ull},
-        {S::defaults, 48000.0, L::monoFloat, 0x0ull},
-        {S::defaults, 96000.0, L::stereoFloat, 0x0ull},
-        {S::defaults, 96000.0, L::stereoDouble, 0x0ull},
-        {S::defaults, 96000.0, L::monoFloat, 0x0ull},
-        {S::autoGainOff, 48000.0, L::stereoFloat, 0x0ull},
-        {S::autoGainOff, 48000.0, L::stereoDouble, 0x0ull},
-        {S::autoGainOff, 48000.0, L::monoFloat, 0x0ull},
-        {S::autoGainOff, 96000.0, L::stereoFloat, 0x0ull},
-        {S::autoGainOff, 96000.0, L::stereoDouble, 0x0ull},
-        {S::autoGainOff, 96000.0, L::monoFloat, 0x0ull},
-        {S::enhance60, 48000.0, L::stereoFloat, 0x0ull},
-        {S::enhance60, 48000.0, L::stereoDouble, 0x0ull},
-        {S::enhance60, 48000.0, L::monoFloat, 0x0ull},
-        {S::enhance60, 96000.0, L::stereoFloat, 0x0ull},
-        {S::enhance60, 96000.0, L::stereoDouble, 0x0ull},
-        {S::enhance60, 96000.0, L::monoFloat, 0x0ull},
-        {S::kneeAndSlowRelease, 48000.0, L::stereoFloat, 0x0ull},
-        {S::kneeAndSlowRelease, 48000.0, L::stereoDouble, 0x0ull},
-        {S::kneeAndSlowRelease, 48000.0, L::monoFloat, 0x0ull},
-        {S::kneeAndSlowRelease, 96000.0, L::stereoFloat, 0x0ull},
-        {S::kneeAndSlowRelease, 96000.0, L::stereoDouble, 0x0ull},
-        {S::kneeAndSlowRelease, 96000.0, L::monoFloat, 0x0ull},
-        {S::meterModeAutoComp, 48000.0, L::stereoFloat, 0x0ull},
-        {S::meterModeAutoComp, 48000.0, L::stereoDouble, 0x0ull},
-        {S::meterModeAutoComp, 48000.0, L::monoFloat, 0x0ull},
-        {S::meterModeAutoComp, 96000.0, L::stereoFloat, 0x0ull},
-        {S::meterModeAutoComp, 96000.0, L::stereoDouble, 0x0ull},
-        {S::meterModeAutoComp, 96000.0, L::monoFloat, 0x0ull},
-        {S::dither16Type3, 48000.0, L::stereoFloat, 0x0ull},
-        {S::dither16Type3, 48000.0, L::stereoDouble, 0x0ull},
-        {S::dither16Type3, 48000.0, L::monoFloat, 0x0ull},
-        {S::dither16Type3, 96000.0, L::stereoFloat, 0x0ull},
-        {S::dither16Type3, 96000.0, L::stereoDouble, 0x0ull},
-        {S::dither16Type3, 96000.0, L::monoFloat, 0x0ull},
-        {S::dither24Type1, 48000.0, L::stereoFloat, 0x0ull},
-        {S::dither24Type1, 48000.0, L::stereoDouble, 0x0ull},
-        {S::dither24Type1, 48000.0, L::monoFloat, 0x0ull},
-        {S::dither24Type1, 96000.0, L::stereoFloat, 0x0ull},
-        {S::dither24Type1, 96000.0, L::stereoDouble, 0x0ull},
-        {S::dither24Type1, 96000.0, L::monoFloat, 0x0ull},
+        {S::defaults, 48000.0, L::stereoFloat, 0xb657f66f67089482ull},
+        {S::defaults, 48000.0, L::stereoDouble, 0x656199760a0fa711ull},
+        {S::defaults, 48000.0, L::monoFloat, 0x0732bd0828477830ull},
+        {S::defaults, 96000.0, L::stereoFloat, 0x72bb5870175282b6ull},
+        {S::defaults, 96000.0, L::stereoDouble, 0x7af244acfcf45365ull},
+        {S::defaults, 96000.0, L::monoFloat, 0x1bfe13f9cf0450f1ull},
+        {S::autoGainOff, 48000.0, L::stereoFloat, 0x0bb27879caf053dfull},
+        {S::autoGainOff, 48000.0, L::stereoDouble, 0xdf99e674d272d56bull},
+        {S::autoGainOff, 48000.0, L::monoFloat, 0x427e3ab0086a81e3ull},
+        {S::autoGainOff, 96000.0, L::stereoFloat, 0x178ed601d9ef96d1ull},
+        {S::autoGainOff, 96000.0, L::stereoDouble, 0x1a68cef7cb9147b8ull},
+        {S::autoGainOff, 96000.0, L::monoFloat, 0xdbf378bc46561059ull},
+        {S::enhance60, 48000.0, L::stereoFloat, 0xb06695ffb5ff59c0ull},
+        {S::enhance60, 48000.0, L::stereoDouble, 0x4ca721baa02a6023ull},
+        {S::enhance60, 48000.0, L::monoFloat, 0x71150bea28d22e69ull},
+        {S::enhance60, 96000.0, L::stereoFloat, 0x0ac509fd2ea41459ull},
+        {S::enhance60, 96000.0, L::stereoDouble, 0x02f85817ed496fa4ull},
+        {S::enhance60, 96000.0, L::monoFloat, 0x71e7780fab4f0c51ull},
+        {S::kneeAndSlowRelease, 48000.0, L::stereoFloat, 0xbe32dc112fa65619ull},
+        {S::kneeAndSlowRelease, 48000.0, L::stereoDouble, 0x0f109a6548cb42a3ull},
+        {S::kneeAndSlowRelease, 48000.0, L::monoFloat, 0x48a2d7f6e15d9275ull},
+        {S::kneeAndSlowRelease, 96000.0, L::stereoFloat, 0xec33c4e243fd616eull},
+        {S::kneeAndSlowRelease, 96000.0, L::stereoDouble, 0xc6c72857e9f0ed56ull},
+        {S::kneeAndSlowRelease, 96000.0, L::monoFloat, 0xaa7bbb918803a1c6ull},
+        {S::meterModeAutoComp, 48000.0, L::stereoFloat, 0x4f3542defc26819bull},
+        {S::meterModeAutoComp, 48000.0, L::stereoDouble, 0xa73aaf0d88b9dd42ull},
+        {S::meterModeAutoComp, 48000.0, L::monoFloat, 0xac59ce0346feb5f4ull},
+        {S::meterModeAutoComp, 96000.0, L::stereoFloat, 0xb6efb60bf5ed6f71ull},
+        {S::meterModeAutoComp, 96000.0, L::stereoDouble, 0xa2362e9594d576f8ull},
+        {S::meterModeAutoComp, 96000.0, L::monoFloat, 0x1e3c15d96e57ae34ull},
+        {S::dither16Type3, 48000.0, L::stereoFloat, 0xefaed20593912212ull},
+        {S::dither16Type3, 48000.0, L::stereoDouble, 0x7b55208155aba796ull},
+        {S::dither16Type3, 48000.0, L::monoFloat, 0xd4cd6070984b29f2ull},
+        {S::dither16Type3, 96000.0, L::stereoFloat, 0x568624da20e22cb1ull},
+        {S::dither16Type3, 96000.0, L::stereoDouble, 0xad38ff6879deed20ull},
+        {S::dither16Type3, 96000.0, L::monoFloat, 0x197d9dc40df909ccull},
+        {S::dither24Type1, 48000.0, L::stereoFloat, 0x8ec3e4dcdc9463a3ull},
+        {S::dither24Type1, 48000.0, L::stereoDouble, 0x2046e16c9045c9c3ull},
+        {S::dither24Type1, 48000.0, L::monoFloat, 0xda08d31149d9de66ull},
+        {S::dither24Type1, 96000.0, L::stereoFloat, 0xabb47be3203e3498ull},
+        {S::dither24Type1, 96000.0, L::stereoDouble, 0x2ecd5b5887aede04ull},
+        {S::dither24Type1, 96000.0, L::monoFloat, 0x124b83997a67fffcull},
     };
     for (const Case& c : cases)
     {
         const std::uint64_t got = renderHash(c.setting, c.rate, c.layout);
         char text[24];
         std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(got));
-        EXPECT_EQ(got, c.hash) << "setting " << static_cast<int>(c.setting) << ", " << c.rate << " Hz, layout "
-                               << static_cast<int>(c.layout) << ": " << text;
+        EXPECT_EQ(got, c.hash) << "setting " << static_cast<int>(c.setting) << ", " << c.rate
+                               << " Hz, layout " << static_cast<int>(c.layout) << ": " << text;
     }
 }
 } // namespace

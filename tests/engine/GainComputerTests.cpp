@@ -1,10 +1,13 @@
+#include "engine/CAutoComp.h"
 #include "engine/CEnvelopeFollower.h"
 #include "engine/CGainComputer.h"
+#include "engine/LogUnitRuns.h"
 #include "engine/LogUnits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -182,6 +185,49 @@ TEST(LogUnits, AgreeWithThePlainFormulas)
         const double plainGain = std::pow(2.0, 32.0 * G);
         ASSERT_NEAR(LogUnits::gainOf(G), plainGain, 2.0 * std::numeric_limits<double>::epsilon() * plainGain)
             << G;
+    }
+}
+
+// The run forms evaluate the same operations in vector lanes: every result must match the per-sample
+// function bit for bit, for every run length (partial groups included) and at the edges of the ranges.
+TEST(LogUnits, RunFormsMatchThePerSampleFunctionsExactly)
+{
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> exponent(-40.0, 6.0);
+    std::uniform_real_distribution<double> gain(-40.0, 40.0);
+    const double edgePeaks[] = {0.0,
+                                1e-8,
+                                1e-8 * (1.0 + 1e-15),
+                                1.0,
+                                std::sqrt(2.0),
+                                0.5 * std::sqrt(2.0),
+                                std::nextafter(std::sqrt(2.0), 0.0),
+                                1e300,
+                                -1.0};
+    const double edgeGains[] = {
+        0.0,        -1022.0 / 32.0, std::nextafter(-1022.0 / 32.0, 0.0),      1023.0 / 32.0,
+        1e3,        -1e3,           std::numeric_limits<double>::quiet_NaN(), 1.0 / 64.0,
+        -1.0 / 64.0};
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int round = 0; round < 4000; ++round)
+    {
+        const int n = round % 33;
+        double peaks[32], gains[32], levels[32], autoLevels[32], limited[32];
+        for (int i = 0; i < n; ++i)
+        {
+            peaks[i] = (round + i) % 7 == 0 ? edgePeaks[(round + i) % 9] : std::pow(10.0, exponent(random));
+            gains[i] = (round + i) % 5 == 0 ? edgeGains[(round + i) % 9] : gain(random) / 32.0;
+        }
+        LogUnitRuns::levelsOf(peaks, levels, n, 1.0, 0.0);
+        LogUnitRuns::levelsOf(peaks, autoLevels, n, 2.0, CAutoComp::kLevelOffset);
+        LogUnitRuns::limitedGainsOf(gains, limited, n);
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE(same(levels[i], CGainComputer::levelOf(peaks[i]))) << peaks[i];
+            ASSERT_TRUE(same(autoLevels[i], CAutoComp::levelOf(peaks[i]))) << peaks[i];
+            ASSERT_TRUE(same(limited[i], CGainComputer::gainFor(gains[i]))) << gains[i];
+            ASSERT_TRUE(same(limited[i], CAutoComp::gainOf(gains[i]))) << gains[i];
+        }
     }
 }
 } // namespace

@@ -1,0 +1,192 @@
+#include "engine/LogUnitRuns.h"
+
+#include "engine/LogUnits.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// Four lanes; on a machine without AVX the compiler splits each operation in two.
+typedef double Doubles __attribute__((vector_size(32)));
+typedef std::int64_t Int64s __attribute__((vector_size(32)));
+typedef std::uint64_t Bits __attribute__((vector_size(32)));
+typedef std::int32_t Int32s __attribute__((vector_size(16)));
+
+constexpr int kLanes = 4;
+
+// The bits of one vector as another type.
+template <class TTo, class TFrom>
+__attribute__((always_inline)) inline void reinterpret(const TFrom& v, TTo& to)
+{
+    static_assert(sizeof(TTo) == sizeof(TFrom));
+    std::memcpy(&to, &v, sizeof to);
+}
+
+// Vectors travel by reference or inside always-inline bodies: passing them by value would tie the calling
+// convention to the AVX setting.
+
+// LogUnits::log2 for normal x > 0, lane by lane (the callers floor their inputs at 1e-8, so the subnormal
+// rescaling of the scalar function never applies). The exponent e is formed in double arithmetic from the
+// exponent field (exact for these small integers), which is the value the scalar function converts.
+__attribute__((always_inline)) inline void log2Lanes(const Doubles& x, Doubles& y)
+{
+    constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
+    constexpr std::uint64_t kSqrt2Mantissa = 0x6A09E667F3BCDull;
+    Bits bits;
+    reinterpret(x, bits);
+    const Bits mantissa = bits & kMantissa;
+    const Bits halve = (mantissa > kSqrt2Mantissa) ? Bits{} + 1 : Bits{}; // 0 or 1
+    // 2^52 + exponent field, minus 2^52: the field as a double.
+    const Bits fieldBits = (bits >> 52) | 0x4330000000000000ull;
+    Doubles field, halveValue;
+    reinterpret(fieldBits, field);
+    field -= 0x1p52;
+    reinterpret(halve | 0x4330000000000000ull, halveValue);
+    halveValue -= 0x1p52;
+    const Doubles e = (field - 1023.0) + halveValue;
+    const Bits mBits = mantissa | ((Bits{} + 1023 - halve) << 52);
+    Doubles m;
+    reinterpret(mBits, m);
+    const Int32s j = __builtin_convertvector((m - 1.0) * 16.0 + 5.5, Int32s) - 5;
+    const Doubles c = 1.0 + __builtin_convertvector(j, Doubles) * 0.0625;
+    const Doubles s = (m - c) / (m + c);
+    const Doubles z = s * s;
+    const Doubles p = 0.9617966939259756 +
+                      z * (0.5770780163555853 +
+                           z * (0.4121985831111324 + z * (0.3205988979753252 + z * 0.2623081892525388)));
+    const Doubles fraction = s * 2.8853900817779268 + s * (z * p);
+    Doubles table;
+    for (int i = 0; i < kLanes; ++i)
+        table[i] = LogUnits::Detail::kLog2Table[j[i] + 5];
+    y = e + (table + fraction);
+}
+
+// LogUnits::exp2 lane by lane. Lanes at or below -1022 (or NaN) are computed from a harmless stand-in and
+// replaced by 0 at the end; k fits 32 bits because x is clamped to 1023.
+__attribute__((always_inline)) inline void exp2Lanes(const Doubles& x, Doubles& y)
+{
+    const Int64s inRange = x > -1022.0;
+    Doubles clamped = x > 1023.0 ? Doubles{} + 1023.0 : x;
+    clamped = inRange ? clamped : Doubles{};
+    constexpr double kShift = 0x1.8p52 / 32.0;
+    const Doubles shifted = clamped + kShift;
+    const Doubles kd = shifted - kShift;
+    const Int32s k = __builtin_convertvector(kd * 32.0, Int32s);
+    const Doubles r = clamped - kd;
+    const Doubles poly =
+        r * (0.6931471805599453 +
+             r * (0.24022650695910072 +
+                  r * (0.05550410866482158 +
+                       r * (0.009618129107628477 +
+                            r * (0.0013333558146428443 +
+                                 r * (0.0001540353039338161 + r * 1.5252733804059841e-05))))));
+    Doubles t;
+    for (int i = 0; i < kLanes; ++i)
+        t[i] = LogUnits::Detail::kExp2Table[k[i] & 31];
+    const Int64s exponent = __builtin_convertvector((k >> 5) + 1023, Int64s) << 52;
+    Doubles scale;
+    reinterpret(exponent, scale);
+    const Doubles value = (t + t * poly) * scale;
+    y = inRange ? value : Doubles{};
+}
+
+// Whole groups in one move; the last, partial group of a short run lane by lane.
+__attribute__((always_inline)) inline void load(Doubles& v, const double* from, int count)
+{
+    if (count == kLanes)
+        std::memcpy(&v, from, sizeof v);
+    else
+        for (int i = 0; i < count; ++i)
+            v[i] = from[i];
+}
+
+__attribute__((always_inline)) inline void store(double* to, const Doubles& v, int count)
+{
+    if (count == kLanes)
+        std::memcpy(to, &v, sizeof v);
+    else
+        for (int i = 0; i < count; ++i)
+            to[i] = v[i];
+}
+
+// A run is processed in whole groups of four; the lanes past n are padded with 1.0 (or 0.0) and dropped.
+__attribute__((always_inline)) inline void levelsBody(const double* in, double* out, int n, double scale,
+                                                      double offset)
+{
+    for (int start = 0; start < n; start += kLanes)
+    {
+        const int count = n - start < kLanes ? n - start : kLanes;
+        Doubles v = Doubles{} + 1.0;
+        load(v, in + start, count);
+        v *= scale;
+        v = v > 1e-8 ? v : Doubles{} + 1e-8;
+        Doubles level;
+        log2Lanes(v, level);
+        level = level * LogUnits::kLevelPerOctave + offset;
+        store(out + start, level, count);
+    }
+}
+
+__attribute__((always_inline)) inline void limitedGainsBody(const double* in, double* out, int n)
+{
+    for (int start = 0; start < n; start += kLanes)
+    {
+        const int count = n - start < kLanes ? n - start : kLanes;
+        Doubles g = {};
+        load(g, in + start, count);
+        Doubles gain;
+        exp2Lanes(g * 32.0, gain);
+        const Doubles limited = gain < 1.0 ? gain : Doubles{} + 1.0;
+        store(out + start, limited, count);
+    }
+}
+
+// Compiled for AVX2 and for the baseline; kUseAvx2 picks one once at load time (a plain static initializer
+// rather than an ifunc: resolvers run before the sanitizer runtimes are initialised). Neither variant may
+// contract a multiply and an add, so both give the scalar results.
+__attribute__((target("avx2"))) void levelsAvx2(const double* in, double* out, int n, double scale,
+                                                double offset)
+{
+    levelsBody(in, out, n, scale, offset);
+}
+
+void levelsBaseline(const double* in, double* out, int n, double scale, double offset)
+{
+    levelsBody(in, out, n, scale, offset);
+}
+
+__attribute__((target("avx2"))) void limitedGainsAvx2(const double* in, double* out, int n)
+{
+    limitedGainsBody(in, out, n);
+}
+
+void limitedGainsBaseline(const double* in, double* out, int n)
+{
+    limitedGainsBody(in, out, n);
+}
+
+bool cpuHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool kUseAvx2 = cpuHasAvx2();
+} // namespace
+
+void LogUnitRuns::levelsOf(const double* in, double* out, int n, double scale, double offset)
+{
+    if (kUseAvx2)
+        levelsAvx2(in, out, n, scale, offset);
+    else
+        levelsBaseline(in, out, n, scale, offset);
+}
+
+void LogUnitRuns::limitedGainsOf(const double* in, double* out, int n)
+{
+    if (kUseAvx2)
+        limitedGainsAvx2(in, out, n);
+    else
+        limitedGainsBaseline(in, out, n);
+}
