@@ -1,17 +1,18 @@
 // Keeps the plug-in's engine processor and replaces it without ever freeing one that another thread may still
 // be using.
 //
-// Three threads touch the processor: the audio thread (block processing), the user-interface thread (meter reads,
-// life cycle) and whatever thread delivers host automation (engine setters). Two replacements happen outside the
-// host's own suspend/resume order: one from inside a process call (the host channel correction) and one from a
-// pin query on the user-interface thread while the host may be processing. So:
+// Three threads touch the processor: the audio thread (block processing), the user-interface thread (meter
+// reads, life cycle) and whatever thread delivers host automation (engine setters). Two replacements happen
+// outside the host's own suspend/resume order: one from inside a process call (the host channel correction)
+// and one from a pin query on the user-interface thread while the host may be processing. So:
 //   - every use is bracketed by CEngineUse, which counts users before it loads the pointer;
 //   - a replacement publishes the new processor first and parks the old one in a retire slot;
-//   - parked processors are freed only by reclaim(), on a thread that is not itself using one, at a moment when
+//   - parked processors are freed only by reclaim(), on a thread that is not itself using one, at a moment
+//   when
 //     no use is in progress. A use that starts after the publication can only see the new processor, and one
 //     that started before is counted, so the count reading zero proves nobody holds a parked one.
-// The counter and the pointer use sequentially consistent operations: that total order is what the argument needs.
-// Nothing here allocates or blocks on the audio thread.
+// The counter and the pointer use sequentially consistent operations: that total order is what the argument
+// needs. Nothing here allocates or blocks on the audio thread.
 #pragma once
 
 #include <atomic>
@@ -20,7 +21,7 @@ class CLimiterProcessor;
 
 class CEngineHolder
 {
-public:
+  public:
     CEngineHolder() = default;
     ~CEngineHolder(); // frees everything; no other thread may use the holder any more
     CEngineHolder(const CEngineHolder&) = delete;
@@ -33,7 +34,8 @@ public:
     // Frees parked processors if no use is in progress. Never call it on the audio thread or inside a use.
     void reclaim();
 
-    // The current processor without counting a use: only for the thread that replaces it, between replacements.
+    // The current processor without counting a use: only for the thread that replaces it, between
+    // replacements.
     CLimiterProcessor* peek() const { return current.load(std::memory_order_seq_cst); }
 
     // A spare processor prepared on the user-interface thread for a replacement the audio thread may have to
@@ -42,7 +44,7 @@ public:
     CLimiterProcessor* takeSpare(int channels);
     bool hasSpare(int channels) const;
 
-private:
+  private:
     friend class CEngineUse;
     static constexpr int kRetireSlots = 8;
 
@@ -56,7 +58,7 @@ private:
 // One use of the current processor; the pointer stays valid until the use ends.
 class CEngineUse
 {
-public:
+  public:
     explicit CEngineUse(CEngineHolder& holder) : holder(holder)
     {
         holder.users.fetch_add(1, std::memory_order_seq_cst);
@@ -70,7 +72,7 @@ public:
     CLimiterProcessor* operator->() const { return processor; }
     explicit operator bool() const { return processor != nullptr; }
 
-private:
+  private:
     CEngineHolder& holder;
     CLimiterProcessor* processor;
 };

@@ -247,8 +247,8 @@ void CMerlowAudioEffectX::processReplacing(float** inputs, float** outputs, VstI
     processedSinceQuery = true;
 }
 
-// The accumulating variant of the process path. No host call reaches it: the host's accumulating callback does
-// nothing in this plug-in.
+// The accumulating variant of the process path. No host call reaches it: the host's accumulating callback
+// does nothing in this plug-in.
 void CMerlowAudioEffectX::processAccumulating(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
     if (!isResumed)

@@ -1,9 +1,10 @@
-// The family base class of the plug-in object: programs, parameter plumbing, life cycle, channel handling, the
-// preset and bank records and the A/B compare state. A derived plug-in supplies the engine, the per-parameter
-// engine step, its names and its latency.
+// The family base class of the plug-in object: programs, parameter plumbing, life cycle, channel handling,
+// the preset and bank records and the A/B compare state. A derived plug-in supplies the engine, the
+// per-parameter engine step, its names and its latency.
 //
-// Threads: the host's audio thread calls processReplacing only; parameters may be set from any thread; everything
-// else runs on the host's user-interface thread. Flags read across threads are atomics, written and read whole.
+// Threads: the host's audio thread calls processReplacing only; parameters may be set from any thread;
+// everything else runs on the host's user-interface thread. Flags read across threads are atomics, written
+// and read whole.
 #pragma once
 
 #include "CommonPluginCode/CEngineHolder.h"
@@ -20,9 +21,9 @@ class CMerlowEditorHooks;
 
 class CMerlowAudioEffectX : public AudioEffectX
 {
-public:
+  public:
     static constexpr int kProgramCapacity = 64;
-    static constexpr int kRecordHeaderSize = 288;  // identifier, version, reserved area, name field
+    static constexpr int kRecordHeaderSize = 288; // identifier, version, reserved area, name field
     static constexpr int kReservedAreaOffset = 8;
     static constexpr int kReservedAreaSize = 256;
     static constexpr int kNameFieldOffset = 264;
@@ -81,8 +82,10 @@ public:
     VstInt32 getTailSize() override { return 0; }
 
     // Family operations, in the order of the family's virtual table.
-    virtual VstInt32 processAudio(float** channelInputs, float** outputs, VstInt32 sampleFrames, bool replacing) = 0;
-    virtual void processBypassed(float** channelInputs, float** outputs, VstInt32 sampleFrames, bool replacing);
+    virtual VstInt32 processAudio(float** channelInputs, float** outputs, VstInt32 sampleFrames,
+                                  bool replacing) = 0;
+    virtual void processBypassed(float** channelInputs, float** outputs, VstInt32 sampleFrames,
+                                 bool replacing);
     virtual void checkHostChannelQuirk(float** inputs, float** outputs);
     virtual void setParameterValue(VstInt32 index, float value);
     virtual void updateLatency() = 0;
@@ -101,8 +104,8 @@ public:
     virtual void reportPendingError();
     virtual VstInt32 initialise(int channels, bool fromOpen);
     virtual VstInt32 createEngine(int channels, bool fromOpen);
-    // Called by resume on the user-interface thread: lets a derived class prepare, without allocating later, an
-    // engine that the audio thread may have to switch to.
+    // Called by resume on the user-interface thread: lets a derived class prepare, without allocating later,
+    // an engine that the audio thread may have to switch to.
     virtual void prepareSpareEngine() {}
 
     // A/B compare: the other state is a preset record in host order; the marks are kept for the preset bar
@@ -137,7 +140,8 @@ public:
     // Any thread: the program number is read whole, as the user-interface thread may be changing it.
     CMerlowProgram* getCurrentProgram() const
     {
-        return programs[std::atomic_ref<VstInt32>(const_cast<VstInt32&>(curProgram)).load(std::memory_order_relaxed)];
+        return programs[std::atomic_ref<VstInt32>(const_cast<VstInt32&>(curProgram))
+                            .load(std::memory_order_relaxed)];
     }
     int getNumInputs() const { return numInputs.load(); }
     int getNumOutputs() const { return numOutputs.load(); }
@@ -147,7 +151,7 @@ public:
     int32_t getPendingError() const { return pendingError.load(); }
     const char* getHostProduct() const { return hostProductString; }
 
-protected:
+  protected:
     bool detectPinConfiguration(int& inCount, int& outCount);
     bool updatePinConfiguration();
     bool queryPinProperties(VstInt32 index, VstPinProperties* properties, bool isOutput);
@@ -159,7 +163,10 @@ protected:
     size_t readPresetStream(void* buffer, size_t size);
     bool writePresetStream(const void* buffer, size_t size);
     bool closePresetStream();
-    const CParameterDescriptor& row(VstInt32 index) const { return parameterTable[parameterIndexToRow(index)]; }
+    const CParameterDescriptor& row(VstInt32 index) const
+    {
+        return parameterTable[parameterIndexToRow(index)];
+    }
     bool validIndex(VstInt32 index) const { return index >= 0 && index < numParameters; }
 
     CMerlowProgram* programs[kProgramCapacity] = {};

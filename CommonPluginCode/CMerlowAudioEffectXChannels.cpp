@@ -58,8 +58,8 @@ bool CMerlowAudioEffectX::updatePinConfiguration()
     return changed;
 }
 
-// Runs inside the first process call after a resume, on the audio thread: the suspend and resume below switch to
-// a mono engine prepared beforehand, so nothing is allocated here.
+// Runs inside the first process call after a resume, on the audio thread: the suspend and resume below switch
+// to a mono engine prepared beforehand, so nothing is allocated here.
 void CMerlowAudioEffectX::checkHostChannelQuirk(float** inputs, float** outputs)
 {
     if (numOutputs != 2)

@@ -73,7 +73,8 @@ float CMerlowAudioEffectX::getPlainValue(VstInt32 index) const
     return validIndex(index) ? plainValues[index].load(std::memory_order_relaxed) : 0.0f;
 }
 
-float CMerlowAudioEffectX::normalisedToPlain(float v, float minimum, float maximum, int curve, bool widen) const
+float CMerlowAudioEffectX::normalisedToPlain(float v, float minimum, float maximum, int curve,
+                                             bool widen) const
 {
     return normalisedToPlainValue(v, minimum, maximum, curve, widen, switchThreshold);
 }
@@ -83,7 +84,8 @@ float CMerlowAudioEffectX::widenRange(float v) const
     return widenRangeValue(v);
 }
 
-float CMerlowAudioEffectX::plainToNormalised(float x, float minimum, float maximum, int curve, bool shrink) const
+float CMerlowAudioEffectX::plainToNormalised(float x, float minimum, float maximum, int curve,
+                                             bool shrink) const
 {
     return plainToNormalisedValue(x, minimum, maximum, curve, shrink);
 }

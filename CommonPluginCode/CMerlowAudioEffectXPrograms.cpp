@@ -29,7 +29,8 @@ void CMerlowAudioEffectX::getProgramName(char* name)
     name[length] = 0;
 }
 
-// Not reached by any host call (the indexed query answers false); kept for callers that want a program's name.
+// Not reached by any host call (the indexed query answers false); kept for callers that want a program's
+// name.
 bool CMerlowAudioEffectX::copyProgramName(VstInt32 index, char* text) const
 {
     if (index < 0 || index >= programCount)
@@ -80,7 +81,8 @@ VstInt32 CMerlowAudioEffectX::setChunk(void* data, VstInt32 byteSize, bool isPre
         return 0;
     if (!isPreset && byteSize > bankRecordSize)
         return 0;
-    // A preset record longer than ours is read up to our size; a bank larger than ours is refused by the reader.
+    // A preset record longer than ours is read up to our size; a bank larger than ours is refused by the
+    // reader.
     int32_t limit = isPreset ? presetRecordSize : bankRecordSize;
     int32_t size = byteSize < limit ? byteSize : limit;
     // The host's buffer stays as the host gave it: convert a copy.

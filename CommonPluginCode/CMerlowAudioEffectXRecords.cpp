@@ -1,6 +1,6 @@
 // The preset and bank records: one byte format for the host chunk, the preset files and the A/B states.
-// Every 4-byte word is big-endian on disk except the 24-byte name fields, which are plain text. Records are built
-// and read in host order; the conversion of whole records happens at the edges (chunks and files).
+// Every 4-byte word is big-endian on disk except the 24-byte name fields, which are plain text. Records are
+// built and read in host order; the conversion of whole records happens at the edges (chunks and files).
 // Nothing here reads or writes beyond the data it is given, and a rejected record changes nothing.
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
 
@@ -50,17 +50,18 @@ void writeWord(uint8_t* data, uint32_t w)
     std::memcpy(data, &w, 4);
 }
 
-// Names restored from a record keep the record's bytes; a field without a terminator (only a damaged record has
-// one) is ended at its last byte so that nothing reads past the 24 bytes.
+// Names restored from a record keep the record's bytes; a field without a terminator (only a damaged record
+// has one) is ended at its last byte so that nothing reads past the 24 bytes.
 void terminateName(uint8_t* field)
 {
     if (std::memchr(field, 0, CMerlowProgram::kNameSize) == nullptr)
         field[CMerlowProgram::kNameSize - 1] = 0;
 }
 
-const char kVersionQuestion[] = "The preset you are loading was created using a newer version of this plugin\n"
-                                "It may load correctly, or it may not load correctly\n\n"
-                                "Do you want to continue loading?";
+const char kVersionQuestion[] =
+    "The preset you are loading was created using a newer version of this plugin\n"
+    "It may load correctly, or it may not load correctly\n\n"
+    "Do you want to continue loading?";
 } // namespace
 
 void CMerlowAudioEffectX::convertRecordToStored(uint8_t* record, int size, bool isBank) const
@@ -137,7 +138,8 @@ bool CMerlowAudioEffectX::readBankRecord(uint8_t* record, VstInt32 size)
     uint32_t version = readWord(record + 4);
     if (readWord(record) != bankIdentifier || version > formatVersion)
         return false;
-    // Banks written with fewer parameters per program have a shorter stride; a block must still hold its name.
+    // Banks written with fewer parameters per program have a shorter stride; a block must still hold its
+    // name.
     int stride = size == bankRecordSize ? programBlockSize : (size - kRecordHeaderSize) / programCount;
     if (stride < CMerlowProgram::kNameSize)
         return false;

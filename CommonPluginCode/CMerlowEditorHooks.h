@@ -7,7 +7,7 @@
 
 class CMerlowEditorHooks
 {
-public:
+  public:
     virtual ~CMerlowEditorHooks() = default;
 
     virtual void setEffectReady(bool ready) = 0;
@@ -18,10 +18,11 @@ public:
     virtual void setParameter(VstInt32 index, float value) = 0;
 
     // The current program changed by program selection, a restored chunk, a loaded record or an A/B swap: the
-    // preset bar (when the window is open) shows the name, and clears the active slot's modified mark when asked.
+    // preset bar (when the window is open) shows the name, and clears the active slot's modified mark when
+    // asked.
     virtual void showProgramInPresetBar(const char* programName, bool clearModifiedMark) = 0;
 
-    // Draws the editor window (opening it off-screen if it is not open) into a PNG file; our command-line host
-    // asks for it after a render.
+    // Draws the editor window (opening it off-screen if it is not open) into a PNG file; our command-line
+    // host asks for it after a render.
     virtual bool renderEditorPng(const char* /*path*/) { return false; }
 };

@@ -130,8 +130,8 @@ void CMerlowEditor::closePresetBar()
     int slot = 0;
     presetBar->getCompareMarks(marks, slot);
     plugin->setCompareMarks(marks, slot);
-    // The program takes the name of the preset file selected in the bar. With no file selected the program keeps
-    // its own name: closing the window must not rename a setting to "Default" or "No Presets".
+    // The program takes the name of the preset file selected in the bar. With no file selected the program
+    // keeps its own name: closing the window must not rename a setting to "Default" or "No Presets".
     bool rename = presetBar->hasSelection();
     char name[CMerlowProgram::kNameSize] = {};
     if (rename)

@@ -10,8 +10,8 @@ CMerlowProgram::CMerlowProgram(int count)
 }
 
 // Parameter values may be written by host automation on one thread while another reads them: each float goes
-// through an atomic reference so the access is whole. The block is allocated with new[], so every float slot is
-// aligned.
+// through an atomic reference so the access is whole. The block is allocated with new[], so every float slot
+// is aligned.
 float CMerlowProgram::getValue(int row) const
 {
     if (row < 0 || row >= count)

@@ -1,5 +1,5 @@
-// One program: a block of a 24-byte name field followed by one normalised float per stored parameter. The block
-// is exactly what preset and bank records copy, so it is kept as raw bytes.
+// One program: a block of a 24-byte name field followed by one normalised float per stored parameter. The
+// block is exactly what preset and bank records copy, so it is kept as raw bytes.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 class CMerlowProgram
 {
-public:
+  public:
     static constexpr int kNameSize = 24;
 
     explicit CMerlowProgram(int count);
@@ -28,7 +28,7 @@ public:
     int getBlockSize() const { return blockSize; }
     int getCount() const { return count; }
 
-private:
+  private:
     float* slot(int row) const { return reinterpret_cast<float*>(block.get() + kNameSize) + row; }
 
     std::unique_ptr<uint8_t[]> block;

@@ -15,6 +15,7 @@ class CPresetFolder
     // Where the installed factory presets are: <prefix>/share/merlow/presets beside <prefix>/lib/vst that
     // holds the plug-in library. Empty when the library's own path is unknown.
     static std::string factoryFolder();
-    // Tests point the factory folder elsewhere (an empty path: no factory presets); nullptr restores the default.
+    // Tests point the factory folder elsewhere (an empty path: no factory presets); nullptr restores the
+    // default.
     static void setFactoryFolderForTests(const char* folder);
 };

@@ -102,8 +102,8 @@ VstInt32 CMerlowLimiter::processAudio(float** channelInputs, float** outputs, Vs
         return 0;
     CLimiterEngine& e = use->getEngine();
     if (numOutputs == 2)
-        e.processBlockStereo(channelInputs[0], channelInputs[1], outputs[0], outputs[1], sampleFrames, replacing,
-                             bypassed);
+        e.processBlockStereo(channelInputs[0], channelInputs[1], outputs[0], outputs[1], sampleFrames,
+                             replacing, bypassed);
     else
         e.processBlockMono(channelInputs[0], outputs[0], sampleFrames, replacing, bypassed);
     return 0;
@@ -123,8 +123,8 @@ bool CMerlowLimiter::hostNeedsChannelCorrection() const
 
 void CMerlowLimiter::prepareSpareEngine()
 {
-    // The host channel correction switches to a mono engine from inside a process call; it is made here, on the
-    // user-interface thread, for the hosts that may need it.
+    // The host channel correction switches to a mono engine from inside a process call; it is made here, on
+    // the user-interface thread, for the hosts that may need it.
     if (hostNeedsChannelCorrection() && numOutputs == 2 && !engine.hasSpare(1))
         engine.setSpare(newProcessor(1), 1);
 }
@@ -186,7 +186,8 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
     case kAttack:
         e.setAttack(plain * kTimeScale);
         break;
-    case kRelease: {
+    case kRelease:
+    {
         const CParameterDescriptor& r2 = kLimiterParameterTable[kRelease2];
         float offset = normalisedToPlain(v, r2.minimum, r2.maximum, r2.curve, true);
         e.setRelease(plain * kTimeScale, offset);

@@ -6,7 +6,7 @@
 
 class CMerlowLimiter : public CMerlowAudioEffectX
 {
-public:
+  public:
     explicit CMerlowLimiter(audioMasterCallback audioMaster);
     ~CMerlowLimiter() override;
 
@@ -16,7 +16,8 @@ public:
     bool canParameterBeAutomated(VstInt32 index) override;
     VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
 
-    VstInt32 processAudio(float** channelInputs, float** outputs, VstInt32 sampleFrames, bool replacing) override;
+    VstInt32 processAudio(float** channelInputs, float** outputs, VstInt32 sampleFrames,
+                          bool replacing) override;
     void updateLatency() override;
     void applyParameter(VstInt32 index, float value) override;
     VstInt32 startEngine(int channels, bool channelsChanged) override;
@@ -28,6 +29,6 @@ public:
 
     static constexpr VstInt32 kEngineAllocationFailed = static_cast<VstInt32>(0xA1000003u);
 
-private:
+  private:
     bool hostNeedsChannelCorrection() const;
 };

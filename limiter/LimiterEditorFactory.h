@@ -8,7 +8,7 @@ class CMerlowLimiter;
 
 struct CLimiterEditorParts
 {
-    AEffEditor* editor = nullptr;       // owned by the plug-in object once attached
+    AEffEditor* editor = nullptr;        // owned by the plug-in object once attached
     CMerlowEditorHooks* hooks = nullptr; // the same object, seen through the plug-in's notifications
 };
 

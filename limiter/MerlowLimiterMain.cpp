@@ -1,5 +1,5 @@
-// The library's entry points. A host calls one of them once per plug-in instance with its callback and gets the
-// plug-in's record, or null when no plug-in can be made.
+// The library's entry points. A host calls one of them once per plug-in instance with its callback and gets
+// the plug-in's record, or null when no plug-in can be made.
 #include "limiter/CMerlowLimiter.h"
 
 #include <new>

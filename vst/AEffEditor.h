@@ -9,7 +9,7 @@ class AudioEffect;
 
 class AEffEditor
 {
-public:
+  public:
     explicit AEffEditor(AudioEffect* effect = nullptr) : effect(effect) {}
     virtual ~AEffEditor() = default;
 
@@ -38,7 +38,7 @@ public:
     void beginEditOnEffect(VstInt32 index);
     void endEditOnEffect(VstInt32 index);
 
-protected:
+  protected:
     AudioEffect* effect;
     void* systemWindow = nullptr;
 };

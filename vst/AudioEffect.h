@@ -1,6 +1,6 @@
 // The plug-in object a host drives: owns the AEffect record handed to the host and turns the host's calls
-// (dispatcher opcodes and the audio and parameter callbacks) into virtual operations. Derived classes override
-// what they support; everything else answers as a plug-in that does not support it.
+// (dispatcher opcodes and the audio and parameter callbacks) into virtual operations. Derived classes
+// override what they support; everything else answers as a plug-in that does not support it.
 #pragma once
 
 #include "vst/VstAbi.h"
@@ -9,7 +9,7 @@ class AEffEditor;
 
 class AudioEffect
 {
-public:
+  public:
     AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
     virtual ~AudioEffect();
 
@@ -18,7 +18,8 @@ public:
 
     AEffect* getAeffect() { return &cEffect; }
 
-    // Host calls, in the order a host usually makes them. All on the host's user-interface thread unless stated.
+    // Host calls, in the order a host usually makes them. All on the host's user-interface thread unless
+    // stated.
     virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     virtual void open() {}
     virtual void close() {}
@@ -32,7 +33,9 @@ public:
     // Audio thread.
     virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
-    virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/, VstInt32 /*sampleFrames*/) {}
+    virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/, VstInt32 /*sampleFrames*/)
+    {
+    }
 
     // Parameters: any thread.
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
@@ -71,7 +74,7 @@ public:
     virtual void endEdit(VstInt32 index);
     audioMasterCallback getAudioMaster() const { return audioMaster; }
 
-protected:
+  protected:
     VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
                        float opt = 0.0f);
 

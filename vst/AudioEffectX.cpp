@@ -20,7 +20,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effString2Parameter:
         return string2parameter(index, static_cast<char*>(ptr)) ? 1 : 0;
     case effGetProgramNameIndexed:
-        return ptr && getProgramNameIndexed(static_cast<VstInt32>(value), index, static_cast<char*>(ptr)) ? 1 : 0;
+        return ptr && getProgramNameIndexed(static_cast<VstInt32>(value), index, static_cast<char*>(ptr)) ? 1
+                                                                                                          : 0;
     case effGetInputProperties:
         return ptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
     case effGetOutputProperties:
@@ -32,7 +33,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
                                      static_cast<VstSpeakerArrangement*>(ptr))
                    ? 1
                    : 0;
-    case effGetSpeakerArrangement: {
+    case effGetSpeakerArrangement:
+    {
         VstSpeakerArrangement* input = nullptr;
         VstSpeakerArrangement* output = nullptr;
         bool result = getSpeakerArrangement(&input, &output);
@@ -94,8 +96,8 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
 
 bool AudioEffectX::getHostProductString(char* text)
 {
-    // The host writes at most kVstMaxProductStrLen bytes; give it room and leave the caller's text alone when it
-    // does not answer.
+    // The host writes at most kVstMaxProductStrLen bytes; give it room and leave the caller's text alone when
+    // it does not answer.
     char buffer[256] = {};
     if (callHost(audioMasterGetProductString, 0, 0, buffer) == 0 || buffer[0] == 0)
         return false;

@@ -1,13 +1,13 @@
 // The 2.x extension of the plug-in object: the opcodes a 2.4 host adds (pins, capabilities, identity, bypass,
-// parameter properties, editor keys) and the host-callback wrappers that go with them. Every virtual answers as a
-// plug-in that does not support the feature; a derived class overrides what it does.
+// parameter properties, editor keys) and the host-callback wrappers that go with them. Every virtual answers
+// as a plug-in that does not support the feature; a derived class overrides what it does.
 #pragma once
 
 #include "vst/AudioEffect.h"
 
 class AudioEffectX : public AudioEffect
 {
-public:
+  public:
     AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
 
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
@@ -15,7 +15,10 @@ public:
     virtual VstInt32 processEvents(void* /*events*/) { return 0; }
     virtual bool canParameterBeAutomated(VstInt32 /*index*/) { return true; }
     virtual bool string2parameter(VstInt32 /*index*/, char* /*text*/) { return false; }
-    virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/) { return false; }
+    virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/)
+    {
+        return false;
+    }
     virtual bool getInputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/) { return false; }
     virtual bool getOutputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/) { return false; }
     virtual VstInt32 getPlugCategory() { return kPlugCategUnknown; }

@@ -1,5 +1,5 @@
-// Private calls of Merlow plug-ins through effVendorSpecific, used by our own command-line host. Any other host
-// never sends these codes; a plug-in that does not know them answers 0 as for every unknown vendor call.
+// Private calls of Merlow plug-ins through effVendorSpecific, used by our own command-line host. Any other
+// host never sends these codes; a plug-in that does not know them answers 0 as for every unknown vendor call.
 #pragma once
 
 #include "vst/VstAbi.h"

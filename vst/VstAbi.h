@@ -1,7 +1,7 @@
 // Binary interface of VST 2.4 plug-ins: the record a host receives, the opcodes of both directions and the
 // small records exchanged through them. Everything here is layout: no behaviour, no allocation.
-// Widths follow the 2.4 rules (fixed 32-bit integers, pointer-sized integers), so the same definitions hold on
-// Linux x86-64 and Windows x64; the static_asserts below pin the layouts a host relies on.
+// Widths follow the 2.4 rules (fixed 32-bit integers, pointer-sized integers), so the same definitions hold
+// on Linux x86-64 and Windows x64; the static_asserts below pin the layouts a host relies on.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,7 @@ typedef intptr_t VstIntPtr;
 struct AEffect;
 
 typedef VstIntPtr(VSTCALL* audioMasterCallback)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                                 VstIntPtr value, void* ptr, float opt);
+                                                VstIntPtr value, void* ptr, float opt);
 typedef VstIntPtr(VSTCALL* AEffectDispatcherProc)(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                                   VstIntPtr value, void* ptr, float opt);
 typedef void(VSTCALL* AEffectProcessProc)(AEffect* effect, float** inputs, float** outputs,

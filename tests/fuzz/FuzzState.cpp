@@ -1,6 +1,6 @@
-// libFuzzer target: everything a host or a file can hand the plug-in's state readers. The first byte picks the
-// path (preset chunk, bank chunk, preset file); the rest is the data. Invariants checked after every input: all
-// parameters stay normalised and every program name stays terminated within its field.
+// libFuzzer target: everything a host or a file can hand the plug-in's state readers. The first byte picks
+// the path (preset chunk, bank chunk, preset file); the rest is the data. Invariants checked after every
+// input: all parameters stay normalised and every program name stays terminated within its field.
 #include "limiter/CMerlowLimiter.h"
 #include "platform/Messages.h"
 
@@ -14,7 +14,7 @@ namespace
 {
 class CAnsweringMessages : public platform::IMessageBackend
 {
-public:
+  public:
     void showMessage(const char*, const char*) override {}
     bool askOkCancel(const char*, const char*) override { return answer = !answer; }
     bool answer = false;

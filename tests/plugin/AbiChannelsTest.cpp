@@ -1,5 +1,5 @@
-// Channel configuration as hosts see it: pin detection and properties, the mono build chosen by the file name,
-// and the correction for the one host that hands over a mono track as two half-shared buffers.
+// Channel configuration as hosts see it: pin detection and properties, the mono build chosen by the file
+// name, and the correction for the one host that hands over a mono track as two half-shared buffers.
 #include "CTestHost.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST(AbiChannels, MonoBuildFromTheFileName)
         std::vector<std::vector<float>> in(1, std::vector<float>(6000, 0.0f));
         in[0][5000] = 0.5f;
         auto out = host.render(in);
-        EXPECT_GT(out[0][5104], 0.4f); // Safe Mode shapes it a little
+        EXPECT_GT(out[0][5104], 0.4f);             // Safe Mode shapes it a little
         EXPECT_LT(std::fabs(out[0][5103]), 1e-6f); // nothing before the latency has passed
     }
 }

@@ -1,6 +1,6 @@
-// Render-level guarantees through the binary interface: no output sample above the ceiling, inter-sample peaks
-// held near full scale with Auto Comp, the reconstruction meter leaves the audio alone, dither lands on its grid,
-// and the enhance curve never inverts a transient.
+// Render-level guarantees through the binary interface: no output sample above the ceiling, inter-sample
+// peaks held near full scale with Auto Comp, the reconstruction meter leaves the audio alone, dither lands on
+// its grid, and the enhance curve never inverts a transient.
 #include "CTestHost.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ Signal bursts(size_t length, double peakDb)
     for (size_t i = 0; i < length; ++i)
     {
         bool on = (i / 2400) % 3 == 0;
-        double v = on ? peak * std::sin(2 * kPi * 997.0 * i / 48000.0) : 0.01 * std::sin(2 * kPi * 110.0 * i / 48000.0);
+        double v = on ? peak * std::sin(2 * kPi * 997.0 * i / 48000.0)
+                      : 0.01 * std::sin(2 * kPi * 110.0 * i / 48000.0);
         s[0][i] = static_cast<float>(v);
         s[1][i] = static_cast<float>(-0.7 * v);
     }
@@ -73,7 +74,8 @@ Signal musicLike(size_t length, double peakDb)
         double t = static_cast<double>(i) / 48000.0;
         double beat = std::fmod(t, 0.5);
         double kick = std::exp(-beat * 30) * std::sin(2 * kPi * (50 + 80 * std::exp(-beat * 40)) * beat);
-        double chord = 0.25 * (std::sin(2 * kPi * 220 * t) + std::sin(2 * kPi * 277.2 * t) + std::sin(2 * kPi * 329.6 * t));
+        double chord = 0.25 * (std::sin(2 * kPi * 220 * t) + std::sin(2 * kPi * 277.2 * t) +
+                               std::sin(2 * kPi * 329.6 * t));
         double hat = std::fmod(t, 0.125) < 0.004 ? std::sin(2 * kPi * 7000 * t) * 0.5 : 0.0;
         double v = 0.5 * (kick + chord * 0.6 + hat);
         s[0][i] = static_cast<float>(peak * v);
@@ -92,7 +94,8 @@ Signal lowpass(const Signal& input, double cutoff)
     {
         double m = k - (taps - 1) / 2.0;
         double sinc = m == 0 ? 2 * cutoff : std::sin(2 * kPi * cutoff * m) / (kPi * m);
-        double window = 0.42 - 0.5 * std::cos(2 * kPi * k / (taps - 1)) + 0.08 * std::cos(4 * kPi * k / (taps - 1));
+        double window =
+            0.42 - 0.5 * std::cos(2 * kPi * k / (taps - 1)) + 0.08 * std::cos(4 * kPi * k / (taps - 1));
         h[k] = sinc * window;
         sum += h[k];
     }
@@ -113,7 +116,8 @@ double truePeak(const Signal& signal, size_t from)
 {
     constexpr int factor = 8;
     constexpr int half = 48;
-    static const std::vector<std::vector<double>> phases = [] {
+    static const std::vector<std::vector<double>> phases = []
+    {
         std::vector<std::vector<double>> table(factor, std::vector<double>(2 * half));
         for (int p = 0; p < factor; ++p)
             for (int k = -half + 1; k <= half; ++k)
@@ -146,7 +150,8 @@ float samplePeak(const Signal& signal, size_t from = 0)
     return peak;
 }
 
-Signal renderWith(const Signal& input, std::initializer_list<std::pair<int, float>> parameters, int block = 512)
+Signal renderWith(const Signal& input, std::initializer_list<std::pair<int, float>> parameters,
+                  int block = 512)
 {
     CTestHost host(pluginPath());
     EXPECT_NE(host.effect(), nullptr);
@@ -223,7 +228,8 @@ TEST(AbiRender, DitheredOutputLiesOnItsGrid)
         float mode;
         float type;
         double scale;
-    } cases[] = {{0.0f, 0.0f, 8388608.0}, {0.0f, 0.75f, 8388608.0}, {1.0f, 0.0f, 32768.0}, {1.0f, 1.0f, 32768.0}};
+    } cases[] = {
+        {0.0f, 0.0f, 8388608.0}, {0.0f, 0.75f, 8388608.0}, {1.0f, 0.0f, 32768.0}, {1.0f, 1.0f, 32768.0}};
     for (const Case& c : cases)
     {
         Signal out = renderWith(input, {{11, c.mode}, {12, c.type}});
@@ -231,7 +237,8 @@ TEST(AbiRender, DitheredOutputLiesOnItsGrid)
             for (float s : channel)
             {
                 double steps = static_cast<double>(s) * c.scale;
-                ASSERT_EQ(steps, std::floor(steps)) << "mode " << c.mode << " type " << c.type << " sample " << s;
+                ASSERT_EQ(steps, std::floor(steps))
+                    << "mode " << c.mode << " type " << c.type << " sample " << s;
             }
     }
 }

@@ -1,5 +1,5 @@
-// The host's state chunk: sizes and layout of the preset and bank records, exact round trips, and records that
-// must be refused without changing anything.
+// The host's state chunk: sizes and layout of the preset and bank records, exact round trips, and records
+// that must be refused without changing anything.
 #include "CTestHost.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +95,8 @@ TEST(AbiState, BankRecordLayout)
     for (int p = 0; p < 16; ++p)
     {
         size_t block = 288 + 88 * static_cast<size_t>(p);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + block)), "Default " + std::to_string(p + 1));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + block)),
+                  "Default " + std::to_string(p + 1));
         EXPECT_FLOAT_EQ(bigEndianFloat(record, block + 24), 0.5f);       // Input Gain default
         EXPECT_FLOAT_EQ(bigEndianFloat(record, block + 24 + 44), 0.45f); // Dither Mode "None"
     }

@@ -1,6 +1,7 @@
 // What a host cannot see from outside: the audio path allocates nothing, and the engine processor can be
 // replaced by pin queries and the channel correction while other threads process, automate and read meters.
 #include "CTestHost.h"
+#include "AllocationCounter.h"
 #include "InProcessEntry.h"
 
 #include "vst/MerlowExtensions.h"
@@ -8,39 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
-
-namespace
-{
-std::atomic<long> allocations{0};
-std::atomic<bool> counting{false};
-} // namespace
-
-// A counting replacement of the global allocation functions; GCC cannot see that they pair up.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 TEST(InProcessRealtime, ProcessingAllocatesNothing)
 {
@@ -58,15 +27,13 @@ TEST(InProcessRealtime, ProcessingAllocatesNothing)
     float* outputs[2] = {out[0].data(), out[1].data()};
     AEffect* e = host.effect();
     e->processReplacing(e, inputs, outputs, 256); // the first block runs the host channel check
-    allocations = 0;
-    counting = true;
+    EngineTest::startCountingAllocations();
     for (int block = 0; block < 200; ++block)
     {
         e->setParameter(e, 0, (block % 10) * 0.1f); // automation from the audio thread too
         e->processReplacing(e, inputs, outputs, 256);
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(EngineTest::stopCountingAllocations(), 0);
 }
 
 TEST(InProcessRealtime, EngineReplacementUnderConcurrentUse)
@@ -82,17 +49,21 @@ TEST(InProcessRealtime, EngineReplacementUnderConcurrentUse)
     AEffect* e = host.effect();
 
     std::atomic<bool> stop{false};
-    std::thread audio([&] {
-        std::vector<float> in0(128, 0.5f), in1(128, -0.5f), out0(128), out1(128);
-        float* inputs[2] = {in0.data(), in1.data()};
-        float* outputs[2] = {out0.data(), out1.data()};
-        while (!stop.load())
-            e->processReplacing(e, inputs, outputs, 128);
-    });
-    std::thread automation([&] {
-        for (int i = 0; !stop.load(); ++i)
-            e->setParameter(e, i % 14, (i % 7) / 6.0f);
-    });
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> in0(128, 0.5f), in1(128, -0.5f), out0(128), out1(128);
+            float* inputs[2] = {in0.data(), in1.data()};
+            float* outputs[2] = {out0.data(), out1.data()};
+            while (!stop.load())
+                e->processReplacing(e, inputs, outputs, 128);
+        });
+    std::thread automation(
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+                e->setParameter(e, i % 14, (i % 7) / 6.0f);
+        });
     // The user-interface thread: meter reads and pin queries.
     for (int round = 0; round < 300; ++round)
     {

@@ -21,7 +21,7 @@ namespace
 {
 class CRecordingMessages : public platform::IMessageBackend
 {
-public:
+  public:
     void showMessage(const char* caption, const char* text) override { shown.emplace_back(caption, text); }
     bool askOkCancel(const char* caption, const char* text) override
     {
@@ -35,7 +35,7 @@ public:
 
 class InProcessState : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         previous = platform::setMessageBackend(&messages);
@@ -185,7 +185,7 @@ namespace
 {
 class CFailingLimiter : public CMerlowLimiter
 {
-public:
+  public:
     using CMerlowLimiter::CMerlowLimiter;
     VstInt32 processAudio(float**, float**, VstInt32, bool) override { return 42; }
 };

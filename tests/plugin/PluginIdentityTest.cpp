@@ -54,7 +54,8 @@ TEST(PluginIdentity, OnlyTheEntryPointsAreExported)
     EXPECT_NE(dlsym(library, "MAIN"), nullptr);
     dlclose(library);
     // Nothing else: the dynamic symbol table of the library defines exactly these three functions.
-    std::string command = "nm -D --defined-only '" + pluginPath() + "' | awk '{print $3}' | LC_ALL=C sort | tr '\\n' ' '";
+    std::string command =
+        "nm -D --defined-only '" + pluginPath() + "' | awk '{print $3}' | LC_ALL=C sort | tr '\\n' ' '";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char buffer[4096] = {};
@@ -90,8 +91,8 @@ TEST(PluginIdentity, FourteenNamedAutomatableParametersWithProperties)
 {
     CTestHost host(pluginPath());
     ASSERT_NE(host.effect(), nullptr);
-    const char* names[14] = {"Input Gain", "Attack",     "Release",   "Soft Knee",   "Enhance",
-                             "Output Gain", "Auto Gain", "Safe Mode", "Meter Mode",  "Auto Comp",
+    const char* names[14] = {"Input Gain",  "Attack",      "Release",     "Soft Knee",   "Enhance",
+                             "Output Gain", "Auto Gain",   "Safe Mode",   "Meter Mode",  "Auto Comp",
                              "Peak Hold",   "Dither Mode", "Dither Type", "Dither Depth"};
     const char* shortNames[14] = {"Inpt", "Attk", "Rlse", "Soft", "Enhc", "Outp", "Auto",
                                   "Safe", "Metr", "ACmp", "Peak", "Dith", "DiTy", "DiDp"};
@@ -133,7 +134,8 @@ TEST(PluginIdentity, CapabilitiesOfTheStereoBuild)
     {
         const char* text;
         VstIntPtr answer;
-    } cases[] = {{"1in1out", 1}, {"2in2out", 1}, {"1in2out", 1}, {"bypass", 1}, {"Bypass", 0}, {"receiveVstEvents", 0}};
+    } cases[] = {{"1in1out", 1}, {"2in2out", 1}, {"1in2out", 1},
+                 {"bypass", 1},  {"Bypass", 0},  {"receiveVstEvents", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(host.dispatch(effCanDo, 0, 0, const_cast<char*>(c.text)), c.answer) << c.text;
     void* input = nullptr;

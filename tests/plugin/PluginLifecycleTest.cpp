@@ -26,8 +26,8 @@ TEST(PluginLifecycle, LatencyFollowsTheRateFactor)
     {
         float rate;
         VstInt32 delay;
-    } cases[] = {{44100, 104},  {48000, 104},  {50000, 104},  {50001, 208},  {88200, 208},
-                 {96000, 208},  {100000, 208}, {100001, 416}, {176400, 416}, {192000, 416}};
+    } cases[] = {{44100, 104}, {48000, 104},  {50000, 104},  {50001, 208},  {88200, 208},
+                 {96000, 208}, {100000, 208}, {100001, 416}, {176400, 416}, {192000, 416}};
     for (const Case& c : cases)
     {
         CTestHost host(pluginPath());
@@ -126,12 +126,13 @@ TEST(PluginLifecycle, MetersReadAndClear)
     for (int m = 0; m <= 8; ++m)
         host.readMeter(m);
     // The indicator reads the input after the DC blocker, which takes a few millionths off a lone sample.
-    input[0][10] = 1.001f; // a sample at full scale lights the clip indicator
+    input[0][10] = 1.001f;  // a sample at full scale lights the clip indicator
     input[1][10] = 0.9999f; // this one does not
     host.render(input);
     EXPECT_EQ(host.readMeter(0), 1.0f);
     EXPECT_EQ(host.readMeter(1), 0.0f);
-    EXPECT_NEAR(host.readMeter(2), 0.12589f * 1.001f, 1e-4); // after the internal input gain of Input Gain 0 dB
+    EXPECT_NEAR(host.readMeter(2), 0.12589f * 1.001f,
+                1e-4); // after the internal input gain of Input Gain 0 dB
     for (int m = 3; m <= 8; ++m)
         host.readMeter(m);
     for (int m = 0; m <= 8; ++m)

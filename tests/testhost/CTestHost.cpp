@@ -9,8 +9,8 @@
 
 namespace
 {
-// The callback only receives the plug-in's record, and the first calls come before the record exists: the host
-// being created is found through this, the others through the record's host field.
+// The callback only receives the plug-in's record, and the first calls come before the record exists: the
+// host being created is found through this, the others through the record's host field.
 thread_local CTestHost* hostBeingCreated = nullptr;
 } // namespace
 

@@ -22,7 +22,7 @@ struct CTestHostOptions
 
 class CTestHost
 {
-public:
+  public:
     // Loads the library and calls its entry point; effect() is null when the plug-in refused.
     explicit CTestHost(const std::string& libraryPath, CTestHostOptions options = {});
     // The same, with a plug-in linked into the test program itself.
@@ -62,7 +62,7 @@ public:
     int ioChangedCount = 0;
     CTestHostOptions options;
 
-private:
+  private:
     static VstIntPtr VSTCALL callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                       void* ptr, float opt);
     VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
