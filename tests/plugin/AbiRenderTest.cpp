@@ -289,3 +289,25 @@ TEST(AbiRender, NonFiniteInputIsTreatedAsSilenceAndTheOutputRecovers)
     EXPECT_LE(samplePeak(out), 1.0f);
     EXPECT_GT(samplePeak(out, 12000), 0.1f); // still audio, not silence
 }
+
+TEST(AbiRender, InPlaceBuffersGiveTheSameOutput)
+{
+    // Many hosts hand over the same buffers for input and output.
+    Signal input = musicLike(12000, 9);
+    Signal separate = renderWith(input, {{9, 1.0f}, {4, 0.5f}});
+    CTestHost host(pluginPath());
+    ASSERT_NE(host.effect(), nullptr);
+    host.start(48000, 512);
+    host.setParameter(9, 1.0f);
+    host.setParameter(4, 0.5f);
+    host.suspend();
+    host.resume();
+    Signal buffers = input;
+    for (size_t start = 0; start < buffers[0].size(); start += 512)
+    {
+        VstInt32 count = static_cast<VstInt32>(std::min<size_t>(512, buffers[0].size() - start));
+        float* channels[2] = {buffers[0].data() + start, buffers[1].data() + start};
+        host.effect()->processReplacing(host.effect(), channels, channels, count);
+    }
+    EXPECT_EQ(buffers, separate);
+}
