@@ -311,3 +311,12 @@ TEST(AbiRender, InPlaceBuffersGiveTheSameOutput)
     }
     EXPECT_EQ(buffers, separate);
 }
+
+TEST(AbiRender, OutputDoesNotDependOnTheBlockSize)
+{
+    Signal input = musicLike(9000, 9);
+    Signal reference = renderWith(input, {{8, 1.0f}, {9, 1.0f}, {11, 1.0f}, {12, 0.5f}}, 512);
+    for (int block : {1, 37, 64, 4096})
+        EXPECT_EQ(renderWith(input, {{8, 1.0f}, {9, 1.0f}, {11, 1.0f}, {12, 0.5f}}, block), reference)
+            << "block size " << block;
+}
