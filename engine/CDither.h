@@ -51,6 +51,47 @@ class CDither
     // which lengthens the error-feedback recursion.
     void processStereoRun(double* left, double* right, int n, const Settings& settings);
     void processMonoRun(double* samples, int n, const Settings& settings);
+    // The state worked on in locals over a run, for callers that dither inside a loop of their own (same
+    // results as processStereo on each frame). Written back on destruction; at most one per CDither at a
+    // time, and no other process operation while it lives.
+    class StereoRun
+    {
+      public:
+        explicit StereoRun(CDither& owner)
+            : owner(owner), first(owner.firstState), second(owner.secondState), a(owner.left), b(owner.right)
+        {
+        }
+        ~StereoRun()
+        {
+            owner.firstState = first;
+            owner.secondState = second;
+            owner.left = a;
+            owner.right = b;
+        }
+        StereoRun(const StereoRun&) = delete;
+        StereoRun& operator=(const StereoRun&) = delete;
+
+        void process(double& l, double& r, const Settings& s)
+        {
+            const std::int32_t r1 = stepFirst(first);
+            const std::int32_t r2 = stepSecond(second, first);
+            l = ditherSample(l, r1, a, s);
+            r = ditherSample(r, r2, b, s);
+        }
+        void processRun(double* l, double* r, int n, const Settings& s)
+        {
+            for (int i = 0; i < n; ++i)
+                process(l[i], r[i], s);
+        }
+
+      private:
+        CDither& owner;
+        std::uint32_t first;
+        std::int32_t second;
+        Channel a;
+        Channel b;
+    };
+
     // One dithered mono sample: only the first stream advances, the left history is used.
     void processMono(double& sample, const Settings& settings);
     void processMono(double& sample) { processMono(sample, loadSettings()); }
@@ -156,21 +197,7 @@ inline void CDither::processMono(double& sample, const Settings& s)
 
 inline void CDither::processStereoRun(double* l, double* r, int n, const Settings& s)
 {
-    std::uint32_t first = firstState;
-    std::int32_t second = secondState;
-    Channel a = left;
-    Channel b = right;
-    for (int i = 0; i < n; ++i)
-    {
-        const std::int32_t r1 = stepFirst(first);
-        const std::int32_t r2 = stepSecond(second, first);
-        l[i] = ditherSample(l[i], r1, a, s);
-        r[i] = ditherSample(r[i], r2, b, s);
-    }
-    firstState = first;
-    secondState = second;
-    left = a;
-    right = b;
+    StereoRun(*this).processRun(l, r, n, s);
 }
 
 inline void CDither::processMonoRun(double* samples, int n, const Settings& s)

@@ -110,7 +110,8 @@ inline void CLimiterEngine::autoCompGains(double* estimate, double* gain, int n)
 //     the peak levels
 //   2 gain computer (window, knee, slow and main envelopes) giving the gain value G
 //   3 linear gains
-//   4 gain applied, enhance delay, envelope and curve, output gain
+//   4 gain applied, enhance delay, envelope and curve, output gain; without the estimate also the over
+//     delay, dither and output meters (so 5 and 6 are skipped)
 //   5 reconstruction estimates, then the Auto Comp gains
 //   6 over delay and Auto Comp gain, then dither, then output meters
 // Glossary: a look-ahead output (post-gain scale, threshold 0.125); y output-scaled (full scale 1.0).
@@ -177,6 +178,13 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
 
     LogUnitRuns::limitedGainsOf(gain, gain, n); // CGainComputer::gainFor
 
+    // Without the estimate there is nothing to wait for between the output gain and the over delay, so the
+    // over delay, dither and output peaks run in this loop: the enhance envelope and the dither's error
+    // feedback are independent recursions, and side by side the processor overlaps their latencies.
+    const bool tailInThisLoop = !s.reconstruct;
+    const bool ditherInThisLoop = tailInThisLoop && s.ditherOn;
+    double outPeakL = m.peak[kMeterOutputL], outPeakR = m.peak[kMeterOutputR];
+    CDither::StereoRun ditherRun(dither);
     for (int i = 0; i < n; ++i)
     {
         double eL = aL[i] * gain[i];
@@ -185,8 +193,18 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
         const double absR = std::fabs(eR);
         enhanceDelay.process(eL, eR);
         const double l = enhance.stepEnvelope(absL > absR ? absL : absR, s.curve);
-        outL[i] = CEnhanceShaper::shape(eL, l, s.curve) * scale[i];
-        outR[i] = CEnhanceShaper::shape(eR, l, s.curve) * scale[i];
+        double yL = CEnhanceShaper::shape(eL, l, s.curve) * scale[i];
+        double yR = CEnhanceShaper::shape(eR, l, s.curve) * scale[i];
+        if (tailInThisLoop)
+        {
+            overDelay.process(yL, yR);
+            if (ditherInThisLoop)
+                ditherRun.process(yL, yR, s.dither);
+            raiseRun(outPeakL, std::fabs(yL));
+            raiseRun(outPeakR, std::fabs(yR));
+        }
+        outL[i] = yL;
+        outR[i] = yR;
     }
 
     if (s.reconstruct)
@@ -209,26 +227,28 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
     }
 
     const bool applyAutoComp = s.autoComp, ditherOn = s.ditherOn;
-    double outPeakL = m.peak[kMeterOutputL], outPeakR = m.peak[kMeterOutputR];
-    for (int i = 0; i < n; ++i)
+    if (!tailInThisLoop)
     {
-        double yL = outL[i];
-        double yR = outR[i];
-        overDelay.process(yL, yR);
-        if (applyAutoComp)
+        for (int i = 0; i < n; ++i)
         {
-            yL *= gain[i];
-            yR *= gain[i];
+            double yL = outL[i];
+            double yR = outR[i];
+            overDelay.process(yL, yR);
+            if (applyAutoComp)
+            {
+                yL *= gain[i];
+                yR *= gain[i];
+            }
+            outL[i] = yL;
+            outR[i] = yR;
         }
-        outL[i] = yL;
-        outR[i] = yR;
-    }
-    if (ditherOn)
-        dither.processStereoRun(outL, outR, n, s.dither);
-    for (int i = 0; i < n; ++i)
-    {
-        raiseRun(outPeakL, std::fabs(outL[i]));
-        raiseRun(outPeakR, std::fabs(outR[i]));
+        if (ditherOn)
+            ditherRun.processRun(outL, outR, n, s.dither);
+        for (int i = 0; i < n; ++i)
+        {
+            raiseRun(outPeakL, std::fabs(outL[i]));
+            raiseRun(outPeakR, std::fabs(outR[i]));
+        }
     }
     m.peak[kMeterOutputL] = outPeakL;
     m.peak[kMeterOutputR] = outPeakR;

@@ -12,12 +12,6 @@ namespace
 typedef double Lanes __attribute__((vector_size(32)));
 
 // Vectors travel by reference: passing them by value would tie the calling convention to the AVX setting.
-__attribute__((always_inline)) inline void multiplyAdd(Lanes& sum, int k, double x)
-{
-    Lanes taps;
-    std::memcpy(&taps, kReconstructionFilter + 4 * k, sizeof taps);
-    sum += taps * x;
-}
 
 inline double largestMagnitude(const Lanes& y)
 {
@@ -30,42 +24,69 @@ inline double largestMagnitude(const Lanes& y)
     return best;
 }
 
+__attribute__((always_inline)) inline void multiplyAdd(Lanes& sum, const Lanes& taps, double x)
+{
+    sum += taps * x;
+}
+
+// With Pinned (AVX builds only, where the four lanes fit one register) the empty asm holds the taps in a
+// register, so that the compiler cannot fold the load into each channel's multiply and load them once per
+// channel after all.
+template <bool Pinned> __attribute__((always_inline)) inline void loadTaps(Lanes& taps, int k)
+{
+    std::memcpy(&taps, kReconstructionFilter + 4 * k, sizeof taps);
+    if constexpr (Pinned)
+        __asm__("" : "+x"(taps));
+}
+
 // Phase outputs of up to two channels: y[j] = sum over k of h[4k + j] x history[k]. The sum over k runs in
 // four interleaved partial sums, which keeps the additions from forming one long dependency chain; the result
 // differs from the plain left-to-right sum only by rounding. The mul and add stay separate (no contraction),
-// so both compiled variants give identical results.
-template <int Channels>
+// so both compiled variants give identical results. The channels share each load of the taps: with one
+// channel after the other the loads, not the arithmetic, would bound the loop.
+template <int Channels, bool Pinned = false>
 __attribute__((always_inline)) inline void filterPhasesBody(const double* const* windows, Lanes* out)
 {
     constexpr int n = CReconstructionEstimator::kHistory;
-    for (int c = 0; c < Channels; ++c)
+    Lanes s0[Channels] = {}, s1[Channels] = {}, s2[Channels] = {}, s3[Channels] = {};
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
     {
-        const double* x = windows[c];
-        Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {};
-        int k = 0;
-        for (; k + 4 <= n; k += 4)
+        Lanes t0, t1, t2, t3;
+        loadTaps<Pinned>(t0, k);
+        loadTaps<Pinned>(t1, k + 1);
+        loadTaps<Pinned>(t2, k + 2);
+        loadTaps<Pinned>(t3, k + 3);
+        for (int c = 0; c < Channels; ++c)
         {
-            multiplyAdd(s0, k, x[k]);
-            multiplyAdd(s1, k + 1, x[k + 1]);
-            multiplyAdd(s2, k + 2, x[k + 2]);
-            multiplyAdd(s3, k + 3, x[k + 3]);
+            const double* x = windows[c];
+            multiplyAdd(s0[c], t0, x[k]);
+            multiplyAdd(s1[c], t1, x[k + 1]);
+            multiplyAdd(s2[c], t2, x[k + 2]);
+            multiplyAdd(s3[c], t3, x[k + 3]);
         }
-        for (; k < n; ++k)
-            multiplyAdd(s0, k, x[k]);
-        out[c] = (s0 + s1) + (s2 + s3);
     }
+    for (; k < n; ++k)
+    {
+        Lanes t;
+        loadTaps<Pinned>(t, k);
+        for (int c = 0; c < Channels; ++c)
+            multiplyAdd(s0[c], t, windows[c][k]);
+    }
+    for (int c = 0; c < Channels; ++c)
+        out[c] = (s0[c] + s1[c]) + (s2[c] + s3[c]);
 }
 
 // Compiled for AVX2 and for the baseline; kUseAvx2 picks one. Chosen once at load time by a plain static
 // initializer rather than an ifunc: resolvers run before the sanitizer runtimes are initialised.
 __attribute__((target("avx2"))) void filterPhasesMonoAvx2(const double* const* windows, Lanes* out)
 {
-    filterPhasesBody<1>(windows, out);
+    filterPhasesBody<1, true>(windows, out);
 }
 
 __attribute__((target("avx2"))) void filterPhasesStereoAvx2(const double* const* windows, Lanes* out)
 {
-    filterPhasesBody<2>(windows, out);
+    filterPhasesBody<2, true>(windows, out);
 }
 
 void filterPhasesMonoBaseline(const double* const* windows, Lanes* out)
@@ -83,10 +104,10 @@ void filterPhasesStereoBaseline(const double* const* windows, Lanes* out)
 // The run loop, compiled into each variant below so that the filter inlines into it.
 struct ReconstructionRuns
 {
-    __attribute__((always_inline)) static void stereo(CReconstructionEstimator& left,
-                                                      CReconstructionEstimator& right, const double* xL,
-                                                      const double* xR, double* estimateL, double* estimateR,
-                                                      int n)
+    template <bool Pinned>
+    __attribute__((always_inline)) static void
+    stereo(CReconstructionEstimator& left, CReconstructionEstimator& right, const double* xL,
+           const double* xR, double* estimateL, double* estimateR, int n)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -94,7 +115,7 @@ struct ReconstructionRuns
             right.push(xR[i]);
             const double* windows[2] = {left.window(), right.window()};
             Lanes y[2];
-            filterPhasesBody<2>(windows, y);
+            filterPhasesBody<2, Pinned>(windows, y);
             estimateL[i] = largestMagnitude(y[0]);
             estimateR[i] = largestMagnitude(y[1]);
         }
@@ -108,14 +129,14 @@ __attribute__((target("avx2"))) void estimateRunStereoAvx2(CReconstructionEstima
                                                            const double* xR, double* estimateL,
                                                            double* estimateR, int n)
 {
-    ReconstructionRuns::stereo(left, right, xL, xR, estimateL, estimateR, n);
+    ReconstructionRuns::stereo<true>(left, right, xL, xR, estimateL, estimateR, n);
 }
 
 void estimateRunStereoBaseline(CReconstructionEstimator& left, CReconstructionEstimator& right,
                                const double* xL, const double* xR, double* estimateL, double* estimateR,
                                int n)
 {
-    ReconstructionRuns::stereo(left, right, xL, xR, estimateL, estimateR, n);
+    ReconstructionRuns::stereo<false>(left, right, xL, xR, estimateL, estimateR, n);
 }
 
 bool cpuHasAvx2()
