@@ -35,8 +35,12 @@ __attribute__((always_inline)) inline void multiplyAdd(Lanes& sum, const Lanes& 
 template <bool Pinned> __attribute__((always_inline)) inline void loadTaps(Lanes& taps, int k)
 {
     std::memcpy(&taps, kReconstructionFilter + 4 * k, sizeof taps);
+#if defined(__GNUC__) && !defined(__clang__)
+    // GCC accepts the register constraint here; clang checks it before the AVX target applies, and schedules
+    // the loads well enough without it.
     if constexpr (Pinned)
         __asm__("" : "+x"(taps));
+#endif
 }
 
 // Phase outputs of up to two channels: y[j] = sum over k of h[4k + j] x history[k]. The sum over k runs in
