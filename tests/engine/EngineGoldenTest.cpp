@@ -40,6 +40,7 @@ enum class ESetting
     meterModeAutoComp,
     dither16Type3,
     dither24Type1,
+    meterModeAutoCompDither16, // dither after the estimate: the path with separate dither passes
 };
 
 void apply(CLimiterEngine& engine, ESetting setting, double rate)
@@ -76,6 +77,13 @@ void apply(CLimiterEngine& engine, ESetting setting, double rate)
         engine.setWordLength(0);
         engine.setNoiseShaping(1);
         engine.setDitherDepth(0.5);
+        break;
+    case ESetting::meterModeAutoCompDither16:
+        engine.setMeterMode(true);
+        engine.setAutoComp(true);
+        engine.setDitherOff(false);
+        engine.setWordLength(8);
+        engine.setNoiseShaping(3);
         break;
     }
     engine.reset();
@@ -237,6 +245,12 @@ TEST(LimiterEngineGolden, OutputsAndMetersAreBitExact)
         {S::dither24Type1, 96000.0, L::stereoFloat, 0xabb47be3203e3498ull},
         {S::dither24Type1, 96000.0, L::stereoDouble, 0x2ecd5b5887aede04ull},
         {S::dither24Type1, 96000.0, L::monoFloat, 0x124b83997a67fffcull},
+        {S::meterModeAutoCompDither16, 48000.0, L::stereoFloat, 0xff990f2cd9a49de3ull},
+        {S::meterModeAutoCompDither16, 48000.0, L::stereoDouble, 0x0131a7d66a7aab00ull},
+        {S::meterModeAutoCompDither16, 48000.0, L::monoFloat, 0x31e7a47c8c3bb2beull},
+        {S::meterModeAutoCompDither16, 96000.0, L::stereoFloat, 0x76379d3e88433636ull},
+        {S::meterModeAutoCompDither16, 96000.0, L::stereoDouble, 0xd5c2b81519dedb1bull},
+        {S::meterModeAutoCompDither16, 96000.0, L::monoFloat, 0x23036f2b9977226eull},
     };
     for (const Case& c : cases)
     {
