@@ -1,3 +1,4 @@
+#include "EngineTestSupport.h"
 #include "engine/CLimiterEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@ namespace
 {
 constexpr int kBlock = 512;
 constexpr int kBlocks = 64;
-constexpr double kShortestTime = 0.0519051254 * 19.26591972 * 0.001;
 
 enum class ESetting
 {
@@ -22,17 +22,8 @@ enum class ESetting
 
 void applySetting(CLimiterEngine& engine, ESetting setting)
 {
-    engine.setSampleRate(48000.0);
-    engine.reset();
-    engine.setInputGain(std::pow(10.0, -0.9));
-    engine.setAttack(kShortestTime);
-    engine.setRelease(kShortestTime, 2.0);
-    engine.setSoftKnee(0.0);
-    engine.setEnhance(0.0);
-    engine.setOutputGain(1.0);
-    engine.setAutoGain(true);
-    engine.setSafeMode(true);
-    engine.setDitherOff(true);
+    // The plug-in's default program, shared with the engine tests.
+    EngineTest::applyDefaults(engine, 48000.0);
     if (setting == ESetting::meterAndAutoComp)
     {
         engine.setMeterMode(true);
