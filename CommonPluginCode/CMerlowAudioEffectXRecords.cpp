@@ -4,6 +4,7 @@
 // Nothing here reads or writes beyond the data it is given, and a rejected record changes nothing.
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
 
+#include "platform/FileReplace.h"
 #include "platform/Messages.h"
 
 #include <cstring>
@@ -200,7 +201,7 @@ bool CMerlowAudioEffectX::savePresetFile(const char* path, char* errorText)
     convertRecordToStored(presetBuffer.get(), presetRecordSize, false);
     bool written = writePresetStream(presetBuffer.get(), static_cast<size_t>(presetRecordSize));
     written = closePresetStream() && written;
-    if (written && std::rename(temporary, path) == 0)
+    if (written && platform::replaceFile(temporary, path))
         return true;
     std::remove(temporary);
     program->setName(previousName);

@@ -4,6 +4,8 @@
 
 #if defined(MERLOW_GUI_X11)
 std::unique_ptr<CPlatformWindow> createX11Window();
+#elif defined(MERLOW_GUI_WIN32)
+std::unique_ptr<CPlatformWindow> createWin32Window();
 #endif
 
 std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent)
@@ -12,6 +14,8 @@ std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent)
         return std::make_unique<CHeadlessWindow>();
 #if defined(MERLOW_GUI_X11)
     return createX11Window();
+#elif defined(MERLOW_GUI_WIN32)
+    return createWin32Window();
 #else
     // No window backend in this build: the frame runs in memory.
     return std::make_unique<CHeadlessWindow>();

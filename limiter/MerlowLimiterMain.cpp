@@ -4,7 +4,16 @@
 
 #include <new>
 
+#if defined(_WIN32)
+#include "platform/ModulePath.h"
+
+#include <windows.h>
+
+// The exports are named in MerlowLimiter.def.
+#define MERLOW_EXPORT extern "C"
+#else
 #define MERLOW_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 MERLOW_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 {
@@ -24,8 +33,12 @@ MERLOW_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 }
 
 // The older names of the same entry point. "main" cannot be declared as an ordinary C++ function, so it is
-// given its symbol name directly.
+// given its symbol name directly (on Windows the module-definition file exports it under that name).
+#if defined(_WIN32)
+MERLOW_EXPORT AEffect* merlowLegacyMain(audioMasterCallback audioMaster);
+#else
 MERLOW_EXPORT AEffect* merlowLegacyMain(audioMasterCallback audioMaster) __asm__("main");
+#endif
 MERLOW_EXPORT AEffect* merlowLegacyMain(audioMasterCallback audioMaster)
 {
     return VSTPluginMain(audioMaster);
@@ -35,3 +48,18 @@ MERLOW_EXPORT AEffect* MAIN(audioMasterCallback audioMaster)
 {
     return VSTPluginMain(audioMaster);
 }
+
+#if defined(_WIN32)
+// The library load notification: keeps the module handle (the editor's bitmaps are resources of this
+// module) for the module file name and the resource lookups.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+    {
+        platform::setModuleHandle(instance);
+        // No thread attach and detach calls: nothing here keeps per-thread state.
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+#endif

@@ -14,4 +14,10 @@ inline constexpr std::size_t kMaxModulePath = 260;
 // the user-interface thread.
 std::string moduleFileName();
 
+// The module handle (HMODULE) the library load notification keeps, for the library's own resources. On
+// Windows the plug-in's DllMain stores it on process attach; before that, or in a program that is not a
+// library, moduleHandle() answers the module holding this code. POSIX keeps the value but never needs it.
+void setModuleHandle(void* handle);
+void* moduleHandle();
+
 } // namespace platform

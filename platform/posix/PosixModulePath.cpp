@@ -7,6 +7,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 
 namespace platform
@@ -62,6 +63,21 @@ std::string moduleFileName()
         path.resize(kMaxModulePath);
     }
     return path;
+}
+
+namespace
+{
+std::atomic<void*> keptHandle{nullptr};
+}
+
+void setModuleHandle(void* handle)
+{
+    keptHandle.store(handle, std::memory_order_relaxed);
+}
+
+void* moduleHandle()
+{
+    return keptHandle.load(std::memory_order_relaxed);
 }
 
 } // namespace platform
