@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -22,9 +21,8 @@ std::vector<uint8_t> chunk(CTestHost& host, bool isPreset)
 
 uint32_t bigEndianWord(const std::vector<uint8_t>& record, size_t offset)
 {
-    uint32_t w;
-    std::memcpy(&w, record.data() + offset, 4);
-    return ntohl(w);
+    const uint8_t* b = record.data() + offset;
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
 }
 
 float bigEndianFloat(const std::vector<uint8_t>& record, size_t offset)
@@ -37,8 +35,8 @@ float bigEndianFloat(const std::vector<uint8_t>& record, size_t offset)
 
 void putWord(std::vector<uint8_t>& record, size_t offset, uint32_t value)
 {
-    uint32_t w = htonl(value);
-    std::memcpy(record.data() + offset, &w, 4);
+    for (int i = 0; i < 4; ++i)
+        record[offset + size_t(i)] = uint8_t(value >> (24 - 8 * i));
 }
 
 std::vector<float> parameters(CTestHost& host)

@@ -3,15 +3,85 @@
 #include "vst/MerlowExtensions.h"
 
 #include <cstring>
-#include <dlfcn.h>
 #include <map>
 #include <mutex>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace
 {
 // The callback only receives the plug-in's record, and the first calls come before the record exists: the
 // host being created is found through this, the others through the record's host field.
 thread_local CTestHost* hostBeingCreated = nullptr;
+} // namespace
+
+#if defined(_WIN32)
+namespace
+{
+// The Windows suites find the plug-in beside the test program (the build copies it there), so they run the
+// same under Wine and on a Windows machine.
+std::string besideProgram(const char* name)
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length < MAX_PATH ? length : 0);
+    const size_t slash = folder.find_last_of("\\/");
+    folder.resize(slash == std::string::npos ? 0 : slash + 1);
+    return folder + name;
+}
+
+void* openLibrary(const std::string& path, std::string& error)
+{
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module)
+        error = "LoadLibrary failed with error " + std::to_string(GetLastError());
+    return reinterpret_cast<void*>(module);
+}
+
+void* findEntry(void* library)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), "VSTPluginMain"));
+}
+
+void closeLibrary(void* library)
+{
+    FreeLibrary(static_cast<HMODULE>(library));
+}
+} // namespace
+
+std::string pluginPath()
+{
+    return besideProgram("MerlowLimiter.dll");
+}
+
+std::string monoPluginPath()
+{
+    return besideProgram("MerlowLimiterMono.dll");
+}
+#else
+namespace
+{
+void* openLibrary(const std::string& path, std::string& error)
+{
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        error = dlerror();
+    return library;
+}
+
+void* findEntry(void* library)
+{
+    return dlsym(library, "VSTPluginMain");
+}
+
+void closeLibrary(void* library)
+{
+    dlclose(library);
+}
 } // namespace
 
 std::string pluginPath()
@@ -23,18 +93,16 @@ std::string monoPluginPath()
 {
     return MERLOW_PLUGIN_MONO_PATH;
 }
+#endif
 
 CTestHost::CTestHost(const std::string& libraryPath, CTestHostOptions opts) : options(std::move(opts))
 {
     if (!options.pinConnected)
         options.pinConnected = [](VstInt32 pin, bool) { return pin < 2; };
-    library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library = openLibrary(libraryPath, error);
     if (!library)
-    {
-        error = dlerror();
         return;
-    }
-    auto entry = reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain"));
+    auto entry = reinterpret_cast<Entry>(findEntry(library));
     if (!entry)
     {
         error = "no entry point";
@@ -64,7 +132,7 @@ CTestHost::~CTestHost()
     if (aeffect)
         dispatch(effClose);
     if (library)
-        dlclose(library);
+        closeLibrary(library);
 }
 
 VstIntPtr CTestHost::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
