@@ -48,6 +48,11 @@ std::string CPresetFolder::factoryFolder()
     const std::string module = platform::moduleFileName();
     if (module.empty())
         return std::string();
+#if defined(_WIN32)
+    // A Windows plug-in is installed as its DLL with the factory presets in a folder beside it.
+    return (fs::path(module).parent_path() / kWindowsFactoryFolder).string();
+#else
     return (fs::path(module).parent_path().parent_path().parent_path() / "share" / "merlow" / "presets")
         .string();
+#endif
 }

@@ -13,8 +13,10 @@ class CPresetFolder
     static bool prepare(const std::string& folder, const std::string& factoryFolder);
 
     // Where the installed factory presets are: <prefix>/share/merlow/presets beside <prefix>/lib/vst that
-    // holds the plug-in library. Empty when the library's own path is unknown.
+    // holds the plug-in library; on Windows the folder kWindowsFactoryFolder beside the DLL. Empty when the
+    // library's own path is unknown.
     static std::string factoryFolder();
+    static constexpr const char* kWindowsFactoryFolder = "Merlow Limiter Presets";
     // Tests point the factory folder elsewhere (an empty path: no factory presets); nullptr restores the
     // default.
     static void setFactoryFolderForTests(const char* folder);

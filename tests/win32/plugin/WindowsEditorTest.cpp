@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -133,4 +134,20 @@ TEST_F(WindowsEditor, ClosingAfterTheHostDestroyedItsWindowIsSafe)
     parent = nullptr;
     host->dispatch(effEditClose);
     host->dispatch(effEditIdle);
+}
+
+TEST_F(WindowsEditor, TheFirstOpeningGivesTheDefaultPresetsFolderTheFactoryPresets)
+{
+    char programFiles[MAX_PATH] = {};
+    ASSERT_GT(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH), 0u);
+    const std::filesystem::path folder =
+        std::filesystem::path(programFiles) / "Dravik" / "Merlow Plugins" / "Presets" / "Native" / "Merlow Limiter";
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+
+    ASSERT_EQ(host->dispatch(effEditOpen, 0, 0, parent), 1);
+    hostLoop(1);
+    host->dispatch(effEditClose);
+    for (const char* name : {"Loud.vpt", "Transparent.vpt", "16-bit Master.vpt"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << (folder / name).string();
 }
