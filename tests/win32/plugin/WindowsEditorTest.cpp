@@ -23,8 +23,8 @@ class WindowsEditor : public testing::Test
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = "MerlowTestHostWindow";
         RegisterClassA(&windowClass); // fails harmlessly when an earlier test registered it
-        parent = CreateWindowExA(0, "MerlowTestHostWindow", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700,
-                                 500, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        parent = CreateWindowExA(0, "MerlowTestHostWindow", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 700, 500, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(parent, nullptr);
         host = std::make_unique<CTestHost>(pluginPath());
         ASSERT_NE(host->effect(), nullptr) << host->loadError();
@@ -109,7 +109,8 @@ TEST_F(WindowsEditor, RendersFromTheLibrarysOwnBitmapResources)
 {
     char folder[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, folder);
-    const std::string path = std::string(folder) + "merlow-editor-" + std::to_string(GetCurrentProcessId()) + ".png";
+    const std::string path =
+        std::string(folder) + "merlow-editor-" + std::to_string(GetCurrentProcessId()) + ".png";
     ASSERT_EQ(host->dispatch(effVendorSpecific, kMerlowVendorIndex, kMerlowScreenshot,
                              const_cast<char*>(path.c_str())),
               1);
@@ -121,7 +122,8 @@ TEST_F(WindowsEditor, RendersFromTheLibrarysOwnBitmapResources)
     DeleteFileA(path.c_str());
     ASSERT_EQ(read, sizeof header);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(header) + 1, 3), "PNG");
-    const auto word = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    const auto word = [&](int at)
+    { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
     EXPECT_EQ(word(16), 511); // width and height of the image header
     EXPECT_EQ(word(20), 337);
 }
@@ -140,8 +142,8 @@ TEST_F(WindowsEditor, TheFirstOpeningGivesTheDefaultPresetsFolderTheFactoryPrese
 {
     char programFiles[MAX_PATH] = {};
     ASSERT_GT(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH), 0u);
-    const std::filesystem::path folder =
-        std::filesystem::path(programFiles) / "Dravik" / "Merlow Plugins" / "Presets" / "Native" / "Merlow Limiter";
+    const std::filesystem::path folder = std::filesystem::path(programFiles) / "Dravik" / "Merlow Plugins" /
+                                         "Presets" / "Native" / "Merlow Limiter";
     std::error_code error;
     std::filesystem::remove_all(folder, error);
 
