@@ -14,6 +14,7 @@
 // leading "SOFTWARE" component is dropped, the remaining components become folders and the last one the file
 // name with ".conf", so the key above is "<config>/Vela Plugins/Limiter (Native).conf". The config root is
 // read from the environment each time a key is opened.
+// The Windows backend is the registry key itself under HKEY_CURRENT_USER; every set is stored at once.
 //
 // Keys are plain objects for one thread; two keys for the same path (in one process or several) do not see
 // each other's changes until reopened. Every operation allocates or does file I/O: never use a key on the

@@ -16,6 +16,8 @@ char pathSeparator();
 // POSIX: $XDG_DATA_HOME (or ~/.local/share) + "/Dravik/Merlow Plugins/Presets/Native/" + productName.
 // When no data folder can be found, or the result would be too long, the system-wide base
 // "/usr/local/share" is used instead (the result is then cut if it still does not fit).
+// Windows: the Program Files folder (or "c:\\Program Files" when the system cannot tell) +
+// "\\Dravik\\Merlow Plugins\\Presets\\Native\\" + productName, cut to kMaxPathLength if longer.
 // Reads the environment; allocates. Call on the user-interface thread.
 std::string defaultPresetsFolder(const char* productName);
 
