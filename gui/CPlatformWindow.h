@@ -1,7 +1,7 @@
 // What the kit needs of a window system, in one small interface: a window to show the frame buffer in,
 // input delivered to the frame, the mouse state for tracking loops, and modal pop-up menus.
 // createPlatformWindow is the one place that picks a backend: a parent window gives the system's backend
-// (X11 under Linux; a Win32 backend plugs in here for the Windows build), no parent gives the headless one.
+// (X11 under Linux, Win32 under Windows), no parent gives the headless one.
 // All calls arrive on the user-interface thread.
 #pragma once
 
@@ -61,5 +61,5 @@ class CPlatformWindow
 };
 
 // Picks the backend: nullptr gives the headless window, anything else the system's window backend
-// (an X11 window id under Linux).
+// (an X11 window id under Linux, an HWND under Windows).
 std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent);

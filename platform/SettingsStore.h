@@ -16,9 +16,9 @@
 // read from the environment each time a key is opened.
 // The Windows backend is the registry key itself under HKEY_CURRENT_USER; every set is stored at once.
 //
-// Keys are plain objects for one thread; two keys for the same path (in one process or several) do not see
-// each other's changes until reopened. Every operation allocates or does file I/O: never use a key on the
-// audio thread.
+// Keys are plain objects for one thread; with the POSIX backend, two keys for the same path (in one process
+// or several) do not see each other's changes until reopened. Every operation allocates or does file or
+// registry I/O: never use a key on the audio thread.
 
 namespace platform
 {
@@ -63,14 +63,14 @@ class CSettingsKey
     // another type, or does not fit in bufSize bytes with its terminator (long texts are refused, never cut).
     bool querySz(const char* name, char* buf, std::size_t bufSize) const;
 
-    // Writes a value, replacing one of the same name and any type. Only on writable keys; the store keeps
-    // the change in memory until close.
+    // Writes a value, replacing one of the same name and any type. Only on writable keys; the POSIX store
+    // keeps the change in memory until close, the registry stores it at once.
     bool setDword(const char* name, uint32_t value);
     bool setSz(const char* name, const char* text); // text up to its NUL; nullptr is refused
     bool setSz(const char* name, std::string_view text);
 
-    // Closes the key. A writable key writes its file atomically (a temporary file in the same folder, then a
-    // rename), so concurrent writers never leave a torn file: the last one to finish decides the content.
+    // Closes the key. A writable POSIX key writes its file atomically (a temporary file in the same folder,
+    // then a rename), so concurrent writers never leave a torn file: the last one to finish decides the content.
     // Returns false when the write failed (the file on disk is then unchanged) or the key was not open.
     bool close();
 
