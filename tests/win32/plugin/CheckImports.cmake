@@ -1,6 +1,6 @@
 # Fails when the DLL imports anything but system DLLs, or lacks one of its three entry points.
 # Run as: cmake -DOBJDUMP=... -DDLL=... -P CheckImports.cmake
-set(_system KERNEL32.dll USER32.dll GDI32.dll ADVAPI32.dll SHELL32.dll COMDLG32.dll ole32.dll IMM32.dll
+set(_system KERNEL32.dll USER32.dll GDI32.dll ADVAPI32.dll SHELL32.dll COMDLG32.dll ole32.dll
     msvcrt.dll)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE _dump RESULT_VARIABLE _result)
 if(NOT _result EQUAL 0)
