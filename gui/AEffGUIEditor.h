@@ -18,7 +18,8 @@ class AEffGUIEditor : public AEffEditor
     ~AEffGUIEditor() override;
 
     bool getRect(ERect** rect) override;
-    // parent: the host's window (X11 window id as a pointer-sized value), or nullptr to open headless.
+    // parent: the host's window (an X11 window id as a pointer-sized value, or an HWND), or nullptr to open
+    // headless.
     bool open(void* parent) override;
     void close() override;
     bool isOpen() override { return opened; }

@@ -2,7 +2,7 @@
 
 #include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
-#include "gui/CHeadlessWindow.h"
+#include "gui/headless/CHeadlessWindow.h"
 #include "gui/PngCodec.h"
 
 #include <algorithm>

@@ -21,8 +21,8 @@ class AEffGUIEditor;
 class CFrame : public CView
 {
   public:
-    // systemWindow: the parent window (an X11 window id under Linux) or nullptr to run headless. If the
-    // window cannot be made, the frame still works in memory and isWindowOpen() is false.
+    // systemWindow: the parent window (an X11 window id under Linux, an HWND under Windows) or nullptr to run
+    // headless. If the window cannot be made, the frame still works in memory and isWindowOpen() is false.
     CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
     ~CFrame() override;
 

@@ -1,5 +1,5 @@
 // The one place that picks the window backend.
-#include "gui/CHeadlessWindow.h"
+#include "gui/headless/CHeadlessWindow.h"
 #include "gui/CPlatformWindow.h"
 
 #if defined(MERLOW_GUI_X11)

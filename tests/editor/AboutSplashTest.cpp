@@ -3,7 +3,7 @@
 #include "controls/CStateButton.h"
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
-#include "gui/CHeadlessWindow.h"
+#include "gui/headless/CHeadlessWindow.h"
 
 #include <gtest/gtest.h>
 

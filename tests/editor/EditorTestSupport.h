@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CTestHost.h"
-#include "gui/CHeadlessWindow.h"
+#include "gui/headless/CHeadlessWindow.h"
 #include "gui/GuiTypes.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "gui/CBitmap.h"
 #include "gui/CControl.h"
 #include "gui/CFrame.h"
-#include "gui/CHeadlessWindow.h"
+#include "gui/headless/CHeadlessWindow.h"
 
 #include <string>
 #include <utility>

@@ -9,7 +9,7 @@
 #include "controls/CAboutSplash.h"
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
-#include "gui/CHeadlessWindow.h"
+#include "gui/headless/CHeadlessWindow.h"
 #include "gui/CParamDisplay.h"
 #include "PresetPluginSupport.h"
 

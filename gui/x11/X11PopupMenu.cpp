@@ -8,7 +8,7 @@
 #include "gui/COffscreenContext.h"
 #include "gui/COptionMenu.h"
 #include "gui/CPlatformWindow.h"
-#include "gui/X11Support.h"
+#include "gui/x11/X11Support.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

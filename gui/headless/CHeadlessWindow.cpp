@@ -1,4 +1,4 @@
-#include "gui/CHeadlessWindow.h"
+#include "gui/headless/CHeadlessWindow.h"
 
 #include "gui/CFrame.h"
 #include "gui/COptionMenu.h"

@@ -1,6 +1,6 @@
 #if defined(MERLOW_GUI_X11)
 
-#include "gui/X11Support.h"
+#include "gui/x11/X11Support.h"
 
 #include <X11/Xutil.h>
 
