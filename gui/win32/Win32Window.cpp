@@ -265,11 +265,17 @@ LRESULT CWin32Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
 template <class F> bool CWin32Window::deliver(F&& handler)
 {
     const std::shared_ptr<bool> token = alive;
+    // Tracking loops and menus pump the thread's messages, so the host may close the editor while a handler
+    // runs. The frame, and with it the view whose code is on the stack, is kept until the handler returns.
+    CFrame* held = frame;
+    held->remember();
     ++busy;
     handler();
+    if (token && *token)
+        --busy;
+    held->forget(); // the last reference when the editor was closed: this window goes with the frame
     if (!token || !*token)
         return false;
-    --busy;
     afterDelivery();
     return true;
 }

@@ -39,6 +39,11 @@ class CProbe : public CView
 {
   public:
     using CView::CView;
+    ~CProbe() override
+    {
+        if (destroyed)
+            *destroyed = true;
+    }
     void mouse(CDrawContext*, CPoint& where, long buttons) override
     {
         ++clicks;
@@ -57,6 +62,7 @@ class CProbe : public CView
     CPoint lastWhere;
     long lastButtons = 0;
     std::function<void()> onClick;
+    bool* destroyed = nullptr; // set when the view is deleted
 };
 
 inline LPARAM at(int x, int y)

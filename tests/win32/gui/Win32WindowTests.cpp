@@ -382,16 +382,26 @@ TEST_F(Win32Host, SurvivesTheHostDestroyingItsWindowFirst)
     EXPECT_FALSE(classRegistered());
 }
 
-TEST_F(Win32Host, SurvivesTheEditorClosingInsideAClick)
+TEST_F(Win32Host, AnEditorClosedInsideAClickKeepsItsFrameUntilTheClickReturns)
 {
     CRecordingEditor editor;
     ASSERT_TRUE(editor.open(parent));
     auto* probe = new CProbe(CRect(0, 0, 100, 100));
     editor.getFrame()->addView(probe);
-    probe->onClick = [&] { editor.close(); };
+    bool destroyed = false;
+    bool frameKept = false;
+    probe->destroyed = &destroyed;
+    probe->onClick = [&]
+    {
+        editor.close();
+        // The view's code is still running (a tracking loop would go on using its frame): the frame stays.
+        frameKept = !destroyed && probe->isAttached();
+    };
     const HWND window = child();
     PostMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, at(30, 30));
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at(10, 10));
+    EXPECT_TRUE(frameKept);
+    EXPECT_TRUE(destroyed);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(editor.getFrame(), nullptr);
     drain(); // the move queued for the gone window
