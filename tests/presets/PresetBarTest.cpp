@@ -50,7 +50,7 @@ class PresetBarInEditor : public ::testing::Test
         const float before = plugin.getParameter(kRelease);
         plugin.setParameter(kRelease, value);
         char error[CMerlowAudioEffectX::kErrorTextSize] = {};
-        ASSERT_TRUE(plugin.savePresetFile(path.c_str(), error)) << error;
+        ASSERT_TRUE(plugin.savePresetFile(path.string().c_str(), error)) << error;
         plugin.setParameter(kRelease, before);
     }
 
@@ -158,7 +158,7 @@ TEST_F(PresetBarInEditor, AFailedLoadKeepsTheProgramAndTheSelection)
 {
     writePreset("Good.vpt", 0.8f);
     fs::create_directories(users.presetsFolder());
-    std::ofstream(users.presetsFolder() + "/Broken.vpt") << "not a preset";
+    std::ofstream(join(users.presetsFolder(), "Broken.vpt")) << "not a preset";
     openEditor();
     script().moveTo(kLoad).press().chooseMenuEntry({2 + rootIndex("Good")}).release();
     run();
@@ -168,11 +168,11 @@ TEST_F(PresetBarInEditor, AFailedLoadKeepsTheProgramAndTheSelection)
     run();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].caption,
-              "Error loading preset file " + users.presetsFolder() + "/Broken.vpt");
+              "Error loading preset file " + join(users.presetsFolder(), "Broken.vpt"));
     EXPECT_FLOAT_EQ(plugin().getParameter(kRelease), 0.8f);
     std::string path;
     ASSERT_TRUE(bar().buildPresetPath(path));
-    EXPECT_EQ(path, users.presetsFolder() + "/Good.vpt");
+    EXPECT_EQ(path, join(users.presetsFolder(), "Good.vpt"));
 }
 
 TEST_F(PresetBarInEditor, TwoShortClicksOnABReturnToTheFirstSettingAndSlot)

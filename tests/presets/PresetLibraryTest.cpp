@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -131,8 +130,9 @@ TEST_F(PresetLibrary, NameLookupMatchesTheFirst23CharactersDepthFirst)
     CPresetLibrary& lib = open();
 
     const std::vector<std::string> order = filesInOrder(*lib.getTree(), tree.root());
-    const auto firstSame = std::find_if(order.begin(), order.end(),
-                                        [](const std::string& p) { return p.ends_with("/Same.vpt"); });
+    const std::string sameFile = join("", "Same.vpt"); // the separator, then the name
+    const auto firstSame =
+        std::find_if(order.begin(), order.end(), [&](const std::string& p) { return p.ends_with(sameFile); });
     ASSERT_TRUE(lib.findPreset("Same"));
     EXPECT_EQ(selectedPath(), *firstSame);
 
@@ -220,7 +220,7 @@ TEST_F(PresetLibrary, SaveAsNewAppendsTheExtensionAfterCuttingTo255)
     CPresetLibrary& lib = open();
     const std::string plain = tree.path("Master");
     const std::string withExtension = tree.path("Drums/Tom.vpt");
-    const std::string tooLong = tree.root() + "/" + std::string(300 - tree.root().size() - 1, 'x');
+    const std::string tooLong = join(tree.root(), std::string(300 - tree.root().size() - 1, 'x'));
     dialogs.answers = {plain, withExtension, tooLong};
     lib.saveMenuChoice(CPresetLibrary::kSaveAsNew);
     lib.saveMenuChoice(CPresetLibrary::kSaveAsNew);
@@ -276,7 +276,7 @@ TEST_F(PresetLibrary, ChoosingAFolderRescansAndKeepsItInTheSettings)
     EXPECT_TRUE(lib.hasSelection());
     EXPECT_STREQ(settings.presetPath, "");
 
-    dialogs.answers = {other.root() + "/"};
+    dialogs.answers = {join(other.root(), "")};
     lib.chooseFolder();
     ASSERT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(dialogs.calls[1].title, "Choose new presets folder");
@@ -312,3 +312,31 @@ TEST_F(PresetLibrary, CompareMarksFollowTheActiveSlot)
     EXPECT_TRUE(marks[0]);
     EXPECT_FALSE(marks[1]);
 }
+
+#if defined(_WIN32)
+// A folder typed with forward slashes, as a user may paste it from elsewhere, is kept, shown and used the
+// Windows way.
+TEST_F(PresetLibrary, AFolderWithForwardSlashesIsKeptAndUsedWithBackslashes)
+{
+    const auto forward = [](std::string path)
+    {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        return path + "/";
+    };
+    CPresetLibrary& lib = open(forward(tree.root()));
+    EXPECT_EQ(lib.getFolder(), tree.root());
+    ASSERT_TRUE(lib.findPreset("Kick"));
+    EXPECT_EQ(selectedPath(), tree.path("Drums/Kick.vpt"));
+
+    CTempTree other;
+    other.file("Sub/Other.vpt");
+    dialogs.answers = {forward(other.root())};
+    lib.chooseFolder();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].initialFolder, tree.root());
+    EXPECT_EQ(lib.getFolder(), other.root());
+    EXPECT_STREQ(settings.presetPath, other.root().c_str());
+    lib.selectNextPreset();
+    EXPECT_EQ(link.loaded, std::vector<std::string>{other.path("Sub/Other.vpt")});
+}
+#endif

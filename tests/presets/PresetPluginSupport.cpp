@@ -1,5 +1,83 @@
 #include "PresetPluginSupport.h"
 
+#if defined(_WIN32)
+#include "CommonPluginCode/CRegistrySettings.h"
+#include "limiter/CMerlowLimiterEditor.h"
+#include "platform/SettingsStore.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace
+{
+const std::string kSettingsKey =
+    std::string("SOFTWARE\\Vela Plugins\\") + CMerlowLimiterEditor::kRegistryName;
+
+bool keyExists(const std::string& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// Copies the key from (values and subkeys) into the key to, created when missing.
+bool copyKey(const std::string& from, const std::string& to)
+{
+    HKEY source = nullptr, target = nullptr;
+    bool copied = false;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, from.c_str(), 0, KEY_READ, &source) == ERROR_SUCCESS)
+    {
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target,
+                            nullptr) == ERROR_SUCCESS)
+        {
+            copied = RegCopyTreeA(source, nullptr, target) == ERROR_SUCCESS;
+            RegCloseKey(target);
+        }
+        RegCloseKey(source);
+    }
+    return copied;
+}
+
+void deleteKey(const std::string& path)
+{
+    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
+}
+} // namespace
+
+CPrivateUserFolders::CPrivateUserFolders() : presets(home.path("Presets/Merlow Limiter"))
+{
+    if (keyExists(kSettingsKey))
+    {
+        const std::string aside =
+            kSettingsKey + " set aside by test " + std::to_string(GetCurrentProcessId());
+        deleteKey(aside);
+        if (!copyKey(kSettingsKey, aside))
+            throw std::runtime_error("cannot set the settings key aside");
+        savedKey = aside;
+    }
+    deleteKey(kSettingsKey);
+    platform::CSettingsKey key;
+    if (!key.createOrOpen(kSettingsKey.c_str()) ||
+        !key.setSz(CRegistrySettings::kPresetPathValue, presets.c_str()))
+        throw std::runtime_error("cannot write the settings key");
+}
+
+CPrivateUserFolders::~CPrivateUserFolders()
+{
+    deleteKey(kSettingsKey);
+    if (!savedKey.empty() && copyKey(savedKey, kSettingsKey))
+        deleteKey(savedKey);
+}
+
+std::string CPrivateUserFolders::presetsFolder() const
+{
+    return presets;
+}
+
+#else
 #include "platform/SpecialFolders.h"
 
 #include <cstdlib>
@@ -41,6 +119,8 @@ std::string CPrivateUserFolders::presetsFolder() const
 {
     return platform::defaultPresetsFolder("Merlow Limiter");
 }
+
+#endif
 
 VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {

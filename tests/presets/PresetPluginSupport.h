@@ -9,20 +9,30 @@
 #include <memory>
 #include <string>
 
-// Points XDG_CONFIG_HOME and XDG_DATA_HOME into a temporary tree for its lifetime.
+// Fresh per-user settings and a presets folder inside a temporary tree, for its lifetime.
+// POSIX: XDG_CONFIG_HOME and XDG_DATA_HOME point into the tree.
+// Windows: the settings live in the registry key of the limiter under the current user, which cannot be
+// moved; the key is set aside, emptied but for a PresetPath into the tree, and put back at the end.
 class CPrivateUserFolders
 {
   public:
     CPrivateUserFolders();
     ~CPrivateUserFolders();
+    CPrivateUserFolders(const CPrivateUserFolders&) = delete;
+    CPrivateUserFolders& operator=(const CPrivateUserFolders&) = delete;
     const CTempTree& tree() const { return home; }
     // The presets folder the editor uses by default.
     std::string presetsFolder() const;
 
   private:
     CTempTree home;
+#if defined(_WIN32)
+    std::string presets;
+    std::string savedKey; // where the key was set aside; empty when there was none
+#else
     std::string savedConfig, savedData;
     bool hadConfig = false, hadData = false;
+#endif
 };
 
 // A host that answers only the version question.

@@ -1,19 +1,67 @@
 #include "PresetTestSupport.h"
 
+#include "platform/SpecialFolders.h"
+
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
+namespace
+{
+int processId()
+{
+#if defined(_WIN32)
+    return _getpid();
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+} // namespace
+
+std::string join(const std::string& folder, const std::string& name)
+{
+    return folder + platform::pathSeparator() + name;
+}
+
 CTempTree::CTempTree()
 {
-    char pattern[] = "/tmp/merlow-presets-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    rootPath = pattern;
+    // The name holds the process id and a counter; a folder that is already there (left by an earlier
+    // process of the same id, or made by someone else) is never taken over: the next number is tried.
+    static unsigned counter = 0;
+    const fs::path base = fs::temp_directory_path();
+    const std::string prefix = "merlow-presets-" + std::to_string(processId()) + "-";
+    std::error_code error;
+    for (int attempt = 0; attempt < 1000; ++attempt)
+    {
+        fs::path candidate = base / (prefix + std::to_string(counter++));
+        if (fs::create_directory(candidate, error))
+        {
+            fs::permissions(candidate, fs::perms::owner_all, error); // this user's only
+            rootPath = candidate.make_preferred().string();
+            return;
+        }
+        if (error && error != std::errc::file_exists)
+            break;
+    }
+    throw std::runtime_error("cannot create a temporary folder in " + base.string() + ": " + error.message());
+}
+
+std::string CTempTree::path(const std::string& relative) const
+{
+    std::string native = relative;
+    std::replace(native.begin(), native.end(), '/', platform::pathSeparator());
+    return join(rootPath, native);
 }
 
 CTempTree::~CTempTree()
@@ -138,7 +186,7 @@ void collect(const CPresetList& node, const std::string& prefix, std::vector<std
 {
     for (int i = 0; i < node.getEntryCount(); ++i)
     {
-        const std::string name = prefix + "/" + node.getEntryName(i);
+        const std::string name = join(prefix, node.getEntryName(i));
         if (const CPresetList* sub = node.getSubfolder(i))
             collect(*sub, name, files);
         else

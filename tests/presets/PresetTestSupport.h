@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
-// A unique folder under /tmp, removed with everything in it when the object goes.
+// folder + the platform's separator + name: a path as the preset library builds it.
+std::string join(const std::string& folder, const std::string& name);
+
+// A new folder of this process in the system's temporary folder, removed with everything in it when the
+// object goes. Relative paths are written with '/' between their parts, which stands for the platform's
+// separator.
 class CTempTree
 {
   public:
@@ -21,7 +26,7 @@ class CTempTree
     CTempTree& operator=(const CTempTree&) = delete;
 
     const std::string& root() const { return rootPath; }
-    std::string path(const std::string& relative) const { return rootPath + "/" + relative; }
+    std::string path(const std::string& relative) const;
     // Creates a file (and its folders) below the root.
     void file(const std::string& relative, const std::string& content = "preset") const;
     void folder(const std::string& relative) const;

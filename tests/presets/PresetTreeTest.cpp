@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
-#include <unistd.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -29,6 +32,22 @@ int indexOf(const CPresetList& node, const std::string& name)
         if (name == node.getEntryName(i))
             return i;
     return -1;
+}
+
+// A link named link that leads to the folder target; false when this system will not make one.
+bool linkFolder(const std::string& target, const std::string& link)
+{
+#if defined(_WIN32)
+    // std::filesystem cannot make links here; the system call can, where the user may (and Wine 8 only
+    // pretends to).
+    CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                        SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    fs::create_directory_symlink(target, link);
+    return true;
+#endif
 }
 } // namespace
 
@@ -94,12 +113,13 @@ TEST(PresetTree, LinksBackUpTheTreeAreNotFollowed)
 {
     CTempTree tree;
     tree.file("A/One.vpt");
-    fs::create_directory_symlink(tree.root(), tree.path("A/Loop"));
-    fs::create_directory_symlink(tree.path("A"), tree.path("A/Self"));
+    if (!linkFolder(tree.root(), tree.path("A/Loop")))
+        GTEST_SKIP() << "this system makes no links to folders";
+    ASSERT_TRUE(linkFolder(tree.path("A"), tree.path("A/Self")));
     // A link to a folder elsewhere is an ordinary folder.
     CTempTree other;
     other.file("Two.vpt");
-    fs::create_directory_symlink(other.root(), tree.path("Elsewhere"));
+    ASSERT_TRUE(linkFolder(other.root(), tree.path("Elsewhere")));
 
     auto root = CPresetList::scan(tree.root());
     ASSERT_NE(root, nullptr);
@@ -122,7 +142,7 @@ TEST(PresetTree, DescentStopsAtTheDepthLimit)
     auto root = CPresetList::scan(tree.root());
     ASSERT_NE(root, nullptr);
     const std::vector<std::string> files = filesInOrder(*root, tree.root());
-    EXPECT_EQ(files, std::vector<std::string>{tree.root() + "/" + reachable + "Last.vpt"});
+    EXPECT_EQ(files, std::vector<std::string>{tree.path(reachable + "Last.vpt")});
 }
 
 TEST(PresetTree, AHugeTreeIsListedOnlyUpToTheFolderBudget)
@@ -153,12 +173,12 @@ TEST(PresetFolder, FirstUseCreatesTheFolderWithTheFactoryPresetsAndLeavesAnExist
     auto root = CPresetList::scan(folder);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(entryNames(*root), (std::set<std::string>{"Transparent", "Loud"}));
-    EXPECT_FALSE(fs::exists(folder + "/README"));
+    EXPECT_FALSE(fs::exists(join(folder, "README")));
 
     // The user removed a factory preset: it stays removed.
-    fs::remove(folder + "/Loud.vpt");
+    fs::remove(join(folder, "Loud.vpt"));
     EXPECT_TRUE(CPresetFolder::prepare(folder, factory.root()));
-    EXPECT_FALSE(fs::exists(folder + "/Loud.vpt"));
+    EXPECT_FALSE(fs::exists(join(folder, "Loud.vpt")));
 
     // A plain file where the folder should be is no folder.
     home.file("Blocked");
