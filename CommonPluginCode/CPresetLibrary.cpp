@@ -64,7 +64,11 @@ void CPresetLibrary::setFolder(const char* path)
         for (char& c : folder)
             if (c == '/')
                 c = '\\';
-    while (folder.size() > 1 && folder.back() == platform::pathSeparator())
+    // No trailing separator, but a root keeps its own: "/" and "C:\" ("C:" alone is that drive's current
+    // folder).
+    const char separator = platform::pathSeparator();
+    const size_t root = separator == '\\' && folder.size() >= 3 && folder[1] == ':' ? 3 : 1;
+    while (folder.size() > root && folder.back() == separator)
         folder.pop_back();
 }
 
@@ -103,7 +107,8 @@ bool CPresetLibrary::buildPresetPath(std::string& path) const
     {
         if (node == nullptr || index[level] < 0 || index[level] >= node->getEntryCount())
             return false;
-        built += platform::pathSeparator();
+        if (built.empty() || built.back() != platform::pathSeparator()) // a root ends in one already
+            built += platform::pathSeparator();
         built += node->getEntryName(index[level]);
         if (level < depth)
             node = node->getSubfolder(index[level]);

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 
@@ -338,5 +342,32 @@ TEST_F(PresetLibrary, AFolderWithForwardSlashesIsKeptAndUsedWithBackslashes)
     EXPECT_STREQ(settings.presetPath, other.root().c_str());
     lib.selectNextPreset();
     EXPECT_EQ(link.loaded, std::vector<std::string>{other.path("Sub/Other.vpt")});
+}
+
+// A drive's root as the presets folder keeps its separator: "M:" alone would name the drive's current
+// folder, and the files below it are found with one separator each.
+TEST_F(PresetLibrary, ADriveRootStaysTheRoot)
+{
+    std::string drive;
+    for (char letter = 'M'; letter <= 'Z' && drive.empty(); ++letter)
+        if (GetDriveTypeA((std::string(1, letter) + ":\\").c_str()) == DRIVE_NO_ROOT_DIR)
+            drive = std::string(1, letter) + ":";
+    ASSERT_FALSE(drive.empty());
+    EXPECT_EQ(open(drive + "\\\\").getFolder(), drive + "\\");
+    EXPECT_EQ(open(drive + "/").getFolder(), drive + "\\");
+
+    // With the test folder as that drive (Wine accepts the definition but gives no such drive).
+    const bool defined = DefineDosDeviceA(0, drive.c_str(), tree.root().c_str()) != 0;
+    const bool usable = defined && GetFileAttributesA((drive + "\\").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (usable)
+    {
+        CPresetLibrary& lib = open(drive + "\\");
+        ASSERT_TRUE(lib.findPreset("Kick"));
+        EXPECT_EQ(selectedPath(), drive + "\\Drums\\Kick.vpt");
+    }
+    if (defined)
+        DefineDosDeviceA(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
+    if (!usable)
+        GTEST_SKIP() << "no drive letter can be given to the test folder: paths below a root not checked";
 }
 #endif
