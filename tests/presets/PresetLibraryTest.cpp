@@ -345,18 +345,31 @@ TEST_F(PresetLibrary, AFolderWithForwardSlashesIsKeptAndUsedWithBackslashes)
 }
 
 // A drive's root as the presets folder keeps its separator: "M:" alone would name the drive's current
-// folder, and the files below it are found with one separator each.
-TEST_F(PresetLibrary, ADriveRootStaysTheRoot)
+// folder. Files below a root are found with one separator each.
+namespace
 {
-    std::string drive;
-    for (char letter = 'M'; letter <= 'Z' && drive.empty(); ++letter)
+std::string unusedDrive()
+{
+    for (char letter = 'M'; letter <= 'Z'; ++letter)
         if (GetDriveTypeA((std::string(1, letter) + ":\\").c_str()) == DRIVE_NO_ROOT_DIR)
-            drive = std::string(1, letter) + ":";
+            return std::string(1, letter) + ":";
+    return {};
+}
+} // namespace
+
+TEST_F(PresetLibrary, ADriveRootKeepsItsSeparator)
+{
+    const std::string drive = unusedDrive();
     ASSERT_FALSE(drive.empty());
     EXPECT_EQ(open(drive + "\\\\").getFolder(), drive + "\\");
     EXPECT_EQ(open(drive + "/").getFolder(), drive + "\\");
+}
 
-    // With the test folder as that drive (Wine accepts the definition but gives no such drive).
+TEST_F(PresetLibrary, PathsBelowADriveRootHaveOneSeparator)
+{
+    // The test folder as a drive of its own (Wine accepts the definition but gives no such drive).
+    const std::string drive = unusedDrive();
+    ASSERT_FALSE(drive.empty());
     const bool defined = DefineDosDeviceA(0, drive.c_str(), tree.root().c_str()) != 0;
     const bool usable = defined && GetFileAttributesA((drive + "\\").c_str()) != INVALID_FILE_ATTRIBUTES;
     if (usable)
@@ -368,6 +381,6 @@ TEST_F(PresetLibrary, ADriveRootStaysTheRoot)
     if (defined)
         DefineDosDeviceA(DDD_REMOVE_DEFINITION, drive.c_str(), nullptr);
     if (!usable)
-        GTEST_SKIP() << "no drive letter can be given to the test folder: paths below a root not checked";
+        GTEST_SKIP() << "no drive letter can be given to the test folder";
 }
 #endif
