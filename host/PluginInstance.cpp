@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace merlow::render
@@ -18,8 +19,17 @@ namespace
 
 typedef AEffect*(VSTCALL* EntryPoint)(audioMasterCallback host);
 
-// The plug-in being created: its entry point calls back before we have its AEffect to recognise it by.
-CPluginInstance* instanceBeingCreated = nullptr;
+// The plug-in being created on this thread: its entry point calls back before we have its AEffect to
+// recognise it by.
+thread_local CPluginInstance* instanceBeingCreated = nullptr;
+
+// What a DAW does on its user-interface thread it does for one plug-in at a time; plug-ins may rely on it
+// (shared resources created on first use, settings files written when an instance goes).
+std::recursive_mutex& userInterfaceThread()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 constexpr size_t kTextBufferSize = 256; // far above the nominal 8 to 64: plug-ins often write more
 
@@ -84,6 +94,7 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
 
     // From here on the library stays loaded until the process ends, as in most DAWs: once its entry point
     // has run, threads or exit handlers of the plug-in may still need its code after effClose.
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     instanceBeingCreated = this;
     effect = reinterpret_cast<EntryPoint>(entry)(&CPluginInstance::hostCallback);
     instanceBeingCreated = nullptr;
@@ -167,6 +178,7 @@ VstIntPtr CPluginInstance::answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr
 
 VstIntPtr CPluginInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
@@ -235,10 +247,12 @@ std::string CPluginInstance::parameterDisplay(int index)
 }
 float CPluginInstance::parameter(int index)
 {
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     return effect->getParameter(effect, index);
 }
 void CPluginInstance::setParameter(int index, float value)
 {
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     effect->setParameter(effect, index, value);
 }
 
@@ -260,9 +274,10 @@ bool CPluginInstance::setChunk(bool preset, std::vector<unsigned char> data)
 
 bool CPluginInstance::readMeter(int index, float& reading)
 {
+    // Read between blocks on the render's own thread, as a plug-in's meters are read beside its processing.
     reading = 0.0f;
-    return dispatch(effVendorSpecific, kMerlowVendorIndex, kMerlowReadMeter, &reading,
-                    static_cast<float>(index)) == 1;
+    return effect->dispatcher(effect, effVendorSpecific, kMerlowVendorIndex, kMerlowReadMeter, &reading,
+                              static_cast<float>(index)) == 1;
 }
 
 bool CPluginInstance::renderEditor(const std::string& pngPath)

@@ -11,15 +11,15 @@ namespace merlow::render
 
 class CAudioReader;
 class CAudioWriter;
-class CLevelAnalysis;
 class CPluginInstance;
+class CStreamAnalysis;
 
 struct RenderSettings
 {
     int blockSize = 512;
     bool keepLatency = false;
-    // The editor is pictured after the render: leave the gain-reduction reading of the last input block for it
-    // (the report then takes the largest reduction from the blocks before).
+    // The editor is pictured after the render: leave the gain-reduction reading of the last input block for
+    // it (the report then takes the largest reduction from the blocks before).
     bool leaveLastMeterReading = false;
     std::function<void(double done)> progress; // fraction of the input, may be empty
     std::function<bool()> interrupted;         // polled once per block, may be empty
@@ -33,12 +33,13 @@ struct RenderStats
     int64_t clippedSamples = 0;      // beyond full scale in an integer output file, written at full scale
     bool gainReductionKnown = false; // the plug-in answered the private meter read-out
     double largestGainReductionDb = 0.0;
-    double seconds = 0.0; // wall-clock time of the render loop
+    double seconds = 0.0; // wall-clock time of the render loop (the caller adds the analyses' wait)
 };
 
-// Throws CRenderError for a file error or an interruption; the output is then left unfinished.
+// Throws CRenderError for a file error or an interruption; the output is then left unfinished. The
+// analyses are fed the input as read and the output as written; either may be null when not wanted.
 RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWriter& writer,
-                        CLevelAnalysis& inputLevels, CLevelAnalysis& outputLevels,
+                        CStreamAnalysis* inputLevels, CStreamAnalysis* outputLevels,
                         const RenderSettings& settings);
 
 // The gain reduction in dB of the plug-in's gain-reduction meter reading (log units: gain 2^(32 x reading)).

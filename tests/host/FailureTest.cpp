@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedUsage,
                                          UsageCase{{"--block", "8193", "a.wav", "b.wav"}, "from 1 to 8192"},
                                          UsageCase{{"--format", "32", "a.wav", "b.wav"}, "float, 24 or 16"},
                                          UsageCase{{"a.wav", "b.wav", "--plugin"}, "--plugin needs a value"},
-                                         UsageCase{{"--list", "a.wav"}, "--list takes no INPUT or OUTPUT"}),
+                                         UsageCase{{"--list", "a.wav"}, "--list renders nothing"}),
                          [](const auto& info) { return caseName(info.param.message, info.index); });
 
 TEST(Help, teachesUsageOptionsTheDefaultPluginAndExitCodes)
@@ -152,7 +152,7 @@ TEST(Help, teachesUsageOptionsTheDefaultPluginAndExitCodes)
     const RunResult run = runRender({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* expected : {"Usage: merlow-render [options] INPUT OUTPUT", "--set NAME=VALUE",
-                                 "--set-normalised", "--keep-latency", "--preset FILE.vpt", "--state-in FILE",
+                                 "--set-normalised", "--keep-latency", "--preset NAME", "--state-in FILE",
                                  "--screenshot FILE.png", "lib/vst/MerlowLimiter.so", "Exit codes"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
     const std::string defaultPlugin =
