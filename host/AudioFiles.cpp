@@ -186,11 +186,19 @@ std::string CAudioReader::describe() const
 
 int64_t CAudioReader::read(float* interleaved, int64_t count)
 {
+    if (ended)
+        return 0;
     const sf_count_t got = sf_readf_float(file, interleaved, count);
     if (got < count && sf_error(file) != SF_ERR_NO_ERROR)
-        throw CRenderError(kExitFile, "cannot read " + named(filePath) + ": " + sf_strerror(file));
+    {
+        // A decoder that loses its way before the announced end has met a file that was cut short (or
+        // damaged from there on): what came before is kept, and the reader ends there.
+        if (framesRead + got >= declared)
+            throw CRenderError(kExitFile, "cannot read " + named(filePath) + ": " + sf_strerror(file));
+        decoderError = sf_strerror(file);
+    }
     framesRead += got;
-    ended = ended || got < count;
+    ended = got < count;
     return got;
 }
 
@@ -200,6 +208,7 @@ void CAudioReader::rewind()
         throw CRenderError(kExitFile, "cannot read " + named(filePath) + " again: " + sf_strerror(file));
     framesRead = 0;
     ended = false;
+    decoderError.clear();
 }
 
 int containerForPath(const std::string& path)

@@ -41,6 +41,8 @@ class CAudioReader
     // Once read to the end: the file held fewer frames than it announces.
     bool truncated() const { return ended && framesRead < declared; }
     int64_t framesPresent() const { return framesRead; }
+    // What the decoder said where it stopped early; empty when the file simply ended.
+    const std::string& truncationCause() const { return decoderError; }
 
   private:
     std::string filePath;
@@ -50,6 +52,7 @@ class CAudioReader
     int64_t declared = 0;
     int64_t framesRead = 0;
     bool ended = false;
+    std::string decoderError;
 };
 
 class CAudioWriter

@@ -1,6 +1,7 @@
 #include "host/AudioMetadata.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace merlow::render
@@ -106,7 +107,9 @@ void writeMetadata(SNDFILE* file, const AudioMetadata& metadata, int64_t delayFr
         broadcast->time_reference_high = static_cast<uint32_t>(reference >> 32);
         broadcast->coding_history_size =
             std::min<uint32_t>(broadcast->coding_history_size, sizeof broadcast->coding_history);
-        sf_command(file, SFC_SET_BROADCAST_INFO, broadcast.get(), sizeof *broadcast);
+        // libsndfile takes the record only as long as its coding history, not as the whole buffer.
+        const size_t size = offsetof(BroadcastInfo, coding_history) + broadcast->coding_history_size;
+        sf_command(file, SFC_SET_BROADCAST_INFO, broadcast.get(), static_cast<int>(size));
     }
 
     if (!metadata.cues.empty())

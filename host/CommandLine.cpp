@@ -347,8 +347,8 @@ Rendering:
   --help, -h              print this text
   --version               print the version
 
-A progress bar is drawn on stderr when it is a terminal and the audio is longer than a few
-seconds. Options also take the form --option=VALUE. Warnings go to stderr and the render
+A progress bar is drawn on stderr when it is a terminal and the render lasts more than a
+moment. Options also take the form --option=VALUE. Warnings go to stderr and the render
 goes on: an input shorter than its header says, 16-bit output from deeper material without
 dither, dither to 16 bits written to a deeper file, samples clipped in an integer output,
 tags the output's type cannot hold.

@@ -260,7 +260,11 @@ class CFileRender
                  std::to_string(reader->frames()) + " frames (" +
                  seconds(reader->frames(), reader->sampleRate()) + "), the file holds " +
                  std::to_string(reader->framesPresent()) + " (" +
-                 seconds(reader->framesPresent(), reader->sampleRate()) + "); what it holds was rendered");
+                 seconds(reader->framesPresent(), reader->sampleRate()) + ")" +
+                 (reader->truncationCause().empty()
+                      ? ""
+                      : " before its decoder stopped (" + reader->truncationCause() + ")") +
+                 "; what it holds was rendered");
         }
         return pass;
     }

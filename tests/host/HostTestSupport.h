@@ -53,13 +53,19 @@ struct RunResult
     std::string err;
 };
 
-// Runs a program with the arguments, waiting for it; extraEnvironment holds NAME=VALUE entries.
+// Runs a program with the arguments, waiting for it; extraEnvironment holds NAME=VALUE entries, which
+// replace variables of the same name. workingFolder, when given, is the program's current folder.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& extraEnvironment = {});
+                     const std::vector<std::string>& extraEnvironment = {},
+                     const std::string& workingFolder = "");
 
 // merlow-render with the arguments.
 RunResult runRender(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& extraEnvironment = {});
+                    const std::vector<std::string>& extraEnvironment = {},
+                    const std::string& workingFolder = "");
+
+// Interleaved stereo music at 48 kHz with peaks of +6 dBFS (the demo signal), scaled by gain.
+AudioData music(double seconds, float gain = 1.0f, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
 // A test-name suffix made of the description and the case number: letters and digits only.
 std::string caseName(const std::string& description, size_t index);

@@ -1,0 +1,61 @@
+// The analyses on worker threads give exactly the figures of one libebur128 state over the whole stream,
+// however the stream is cut into blocks.
+#include "HostTestSupport.h"
+#include "host/LevelAnalysis.h"
+#include "host/StreamAnalysis.h"
+
+#include <gtest/gtest.h>
+
+using namespace merlow::render;
+
+namespace
+{
+
+void expectSame(const LevelFigures& a, const LevelFigures& b)
+{
+    EXPECT_EQ(a.samplePeakDb, b.samplePeakDb);
+    EXPECT_EQ(a.truePeakDb, b.truePeakDb);
+    EXPECT_EQ(a.loudnessLufs, b.loudnessLufs);
+    EXPECT_EQ(a.loudnessRangeLu, b.loudnessRangeLu);
+    EXPECT_EQ(a.shortTermMaxLufs, b.shortTermMaxLufs);
+}
+
+TEST(ConcurrentAnalysis, matchesOneStateOverTheWholeStream)
+{
+    const merlow::test::AudioData stereo = merlow::test::music(12.0, 0.5f);
+    merlow::test::AudioData mono = stereo;
+    mono.channels = 1;
+    mono.samples.resize(stereo.frames());
+    for (size_t i = 0; i < mono.samples.size(); ++i)
+        mono.samples[i] = stereo.samples[2 * i] - stereo.samples[2 * i + 1];
+
+    for (const merlow::test::AudioData* audio : {&stereo, const_cast<const merlow::test::AudioData*>(&mono)})
+    {
+        const int64_t frames = static_cast<int64_t>(audio->frames());
+        CLevelAnalysis whole(audio->channels, audio->sampleRate);
+        whole.add(audio->samples.data(), frames);
+        const LevelFigures reference = whole.figures();
+        EXPECT_GT(reference.loudnessLufs, -30.0);
+        EXPECT_GT(reference.truePeakDb, reference.samplePeakDb);
+        EXPECT_GT(reference.shortTermMaxLufs, reference.loudnessLufs);
+        EXPECT_GT(reference.loudnessRangeLu, 0.0);
+
+        for (const int64_t block : {int64_t{1} << 10, int64_t{7}, int64_t{100'000}})
+        {
+            CStreamAnalysis threaded(audio->channels, audio->sampleRate);
+            // Blocks of one size until the last few, which are of another.
+            for (int64_t at = 0; at < frames; at += block)
+                threaded.add(audio->samples.data() + at * audio->channels, std::min(block, frames - at));
+            expectSame(threaded.finish(), reference);
+        }
+    }
+}
+
+TEST(ConcurrentAnalysis, stopsCleanlyWhenNotFinished)
+{
+    const merlow::test::AudioData audio = merlow::test::music(3.0);
+    CStreamAnalysis abandoned(2, audio.sampleRate);
+    abandoned.add(audio.samples.data(), static_cast<int64_t>(audio.frames()));
+}
+
+} // namespace
