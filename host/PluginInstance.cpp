@@ -64,6 +64,8 @@ void* symbolOfLibrary(void* library, const char* name)
 CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedChannels)
     : path(libraryPath), connectedChannels(connectedChannels)
 {
+    // Loading and creation happen one plug-in at a time, as on a DAW's user-interface thread.
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     // Without a slash dlopen would search the system's library folders instead of the current one.
     const std::string openPath =
         libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
@@ -94,7 +96,6 @@ CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedCh
 
     // From here on the library stays loaded until the process ends, as in most DAWs: once its entry point
     // has run, threads or exit handlers of the plug-in may still need its code after effClose.
-    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     instanceBeingCreated = this;
     effect = reinterpret_cast<EntryPoint>(entry)(&CPluginInstance::hostCallback);
     instanceBeingCreated = nullptr;
