@@ -22,8 +22,10 @@ trap 'kill "$server" 2>/dev/null; rm -f "$fifo"' EXIT INT TERM
 read -r number <"$fifo"
 export DISPLAY=":$number" MERLOW_BENCH_XSERVER_PID="$server"
 echo "X server: Xvfb on $DISPLAY (process $server)"
-xdpyinfo -queryExtensions 2>/dev/null | grep -q MIT-SHM && echo "MIT-SHM: offered by the server" ||
-    echo "MIT-SHM: not offered by the server"
+if command -v xdpyinfo >/dev/null; then
+    xdpyinfo -queryExtensions | grep -q MIT-SHM && echo "MIT-SHM: offered by the server" ||
+        echo "MIT-SHM: not offered by the server"
+fi
 
 "$build/bench/editor/merlow_editor_bench" "$@"
 "$build/bench/gui/merlow_gui_bench" "$@"

@@ -104,9 +104,12 @@ def merlow(plugin, settings, quiet=True):
 
 
 class Config:
-    def __init__(self, key, label, host, command, uri=None, controls=None, reference=None):
+    """One way of rendering the file: reference names the configuration whose output this one must differ
+    from (the same plug-in in its plain mode); timed is false for configurations kept for the mode checks."""
+
+    def __init__(self, key, label, host, command, uri=None, controls=None, reference=None, timed=True):
         self.key, self.label, self.host, self.command = key, label, host, command
-        self.uri, self.controls, self.reference = uri, controls or {}, reference
+        self.uri, self.controls, self.reference, self.timed = uri, controls or {}, reference, timed
         self.failure = None
         self.cpu, self.wall, self.stdout = [], [], []
 
@@ -147,7 +150,7 @@ def digest(path):
 def verify(configs, work, material):
     """Renders each limiter in its mode and in its plain mode, meters both and checks the claim."""
     print("Mode checks (one render each; peaks of the output over the whole file, by ffmpeg's ebur128 filter)")
-    print(f"  {'configuration':<44} {'sample pk':>9} {'true pk':>8}  check")
+    print(f"  {'configuration':<50} {'sample pk':>9} {'true pk':>8}  check")
     outputs = {}
     for c in configs:
         if c.failure or c.key.endswith("pass"):
@@ -163,7 +166,7 @@ def verify(configs, work, material):
             outputs[c.key] = (path, cpu, meter(path))
         except Failure as e:
             c.failure = str(e)
-            print(f"  {c.label:<44} {'':>9} {'':>8}  cannot run: {c.failure}")
+            print(f"  {c.label:<50} {'':>9} {'':>8}  cannot run: {c.failure}")
             continue
         path, cpu, (sp, tp) = outputs[c.key]
         notes = []
@@ -182,7 +185,7 @@ def verify(configs, work, material):
             c.failure = f"true peak {tp:+.1f} dBTP above the {CEILING_DB:+.1f} dB threshold: not in true-peak mode"
         if c.key == "x42-sp" and sp > CEILING_DB + 0.05:
             c.failure = f"sample peak {sp:+.1f} dBFS above the {CEILING_DB:+.1f} dB threshold"
-        print(f"  {c.label:<44} {sp:>+9.1f} {tp:>+8.1f}  " + "; ".join(notes) + (f"  FAILED: {c.failure}" if c.failure else ""))
+        print(f"  {c.label:<50} {sp:>+9.1f} {tp:>+8.1f}  " + "; ".join(notes) + (f"  FAILED: {c.failure}" if c.failure else ""))
     print()
 
 
@@ -255,44 +258,38 @@ def main():
         subprocess.run([BUILD["demo"], material, str(SECONDS)], check=True, stdout=subprocess.DEVNULL)
 
         lim, pt = BUILD["limiter"], BUILD["passthrough"]
-        dither = ["Dither Mode=16", "Dither Type=Type 3"]
+        th = round(CEILING, 4)
+
+        def lv2(key, label, host, uri, controls, **options):
+            command = (lv2file if host == "lv2file" else ffmpeg_lv2)(uri, controls)
+            return Config(key, label, host, command, uri, controls, **options)
+
         configs = [
-            Config("lv2-pass", "lv2file pass-through (stereo router)", "lv2file", lv2file(ROUTER, {"routing": 6}),
-                   ROUTER, {"routing": 6}),
-            Config("x42-sp", "x42-dpl, sample peak", "lv2file", lv2file(DPL, {"threshold": CEILING_DB, "truepeak": 0}),
-                   DPL, {"threshold": CEILING_DB, "truepeak": 0}),
-            Config("x42-tp", "x42-dpl, true peak", "lv2file", lv2file(DPL, {"threshold": CEILING_DB, "truepeak": 1}),
-                   DPL, {"threshold": CEILING_DB, "truepeak": 1}, reference="x42-sp"),
-            Config("calf-1x", "Calf limiter, no oversampling (mode check only)", "lv2file",
-                   lv2file(CALF, {"limit": round(CEILING, 4), "oversampling": 1, "auto_level": 0}), CALF,
-                   {"limit": round(CEILING, 4), "oversampling": 1, "auto_level": 0}),
-            Config("calf-4x", "Calf limiter, 4x oversampling", "lv2file",
-                   lv2file(CALF, {"limit": round(CEILING, 4), "oversampling": 4, "auto_level": 0}), CALF,
-                   {"limit": round(CEILING, 4), "oversampling": 4, "auto_level": 0}, reference="calf-1x"),
-            Config("ff-pass", "ffmpeg lv2 pass-through (stereo router)", "ffmpeg", ffmpeg_lv2(ROUTER, {"routing": 6}),
-                   ROUTER, {"routing": 6}),
-            Config("lsp-1x", "LSP limiter, no oversampling (mode check only)", "ffmpeg",
-                   ffmpeg_lv2(LSP, {"th": round(CEILING, 4), "boost": 0, "ovs": 0}), LSP,
-                   {"th": round(CEILING, 4), "boost": 0, "ovs": 0}),
-            Config("lsp-4x", "LSP limiter, 4x oversampling (full)", "ffmpeg",
-                   ffmpeg_lv2(LSP, {"th": round(CEILING, 4), "boost": 0, "ovs": LSP_FULL_X4}), LSP,
-                   {"th": round(CEILING, 4), "boost": 0, "ovs": LSP_FULL_X4}, reference="lsp-1x"),
-            Config("lsp-4x-half", "LSP limiter, 4x oversampling (gain path only)", "ffmpeg",
-                   ffmpeg_lv2(LSP, {"th": round(CEILING, 4), "boost": 0, "ovs": LSP_HALF_X4}), LSP,
-                   {"th": round(CEILING, 4), "boost": 0, "ovs": LSP_HALF_X4}, reference="lsp-1x"),
+            lv2("lv2-pass", "lv2file pass-through (stereo router)", "lv2file", ROUTER, {"routing": 6}),
+            lv2("x42-sp", "x42-dpl, sample peak", "lv2file", DPL, {"threshold": CEILING_DB, "truepeak": 0}),
+            lv2("x42-tp", "x42-dpl, true peak", "lv2file", DPL, {"threshold": CEILING_DB, "truepeak": 1},
+                reference="x42-sp"),
+            lv2("calf-1x", "Calf limiter, no oversampling (mode check only)", "lv2file", CALF,
+                {"limit": th, "oversampling": 1, "auto_level": 0}, timed=False),
+            lv2("calf-4x", "Calf limiter, 4x oversampling", "lv2file", CALF,
+                {"limit": th, "oversampling": 4, "auto_level": 0}, reference="calf-1x"),
+            lv2("ff-pass", "ffmpeg lv2 pass-through (stereo router)", "ffmpeg", ROUTER, {"routing": 6}),
+            lv2("lsp-1x", "LSP limiter, no oversampling (mode check only)", "ffmpeg", LSP,
+                {"th": th, "boost": 0, "ovs": 0}, timed=False),
+            lv2("lsp-4x", "LSP limiter, 4x oversampling (full)", "ffmpeg", LSP,
+                {"th": th, "boost": 0, "ovs": LSP_FULL_X4}, reference="lsp-1x"),
+            lv2("lsp-4x-half", "LSP limiter, 4x oversampling (gain path only)", "ffmpeg", LSP,
+                {"th": th, "boost": 0, "ovs": LSP_HALF_X4}, reference="lsp-1x"),
             Config("vst-pass", "merlow-render pass-through plug-in", "merlow-render", merlow(pt, [])),
             Config("ours-def", "Merlow Limiter, defaults", "merlow-render", merlow(lim, [])),
             Config("ours-mm", "Merlow Limiter, Meter Mode + Auto Comp", "merlow-render",
                    merlow(lim, ["Meter Mode=In", "Auto Comp=In"]), reference="ours-def"),
             Config("ours-dith", "Merlow Limiter, defaults + 16-bit dither type 3", "merlow-render",
-                   merlow(lim, dither), reference="ours-def"),
+                   merlow(lim, ["Dither Mode=16", "Dither Type=Type 3"]), reference="ours-def"),
         ]
         by = {c.key: c for c in configs}
-        # Mode-check-only configurations are not timed.
-        for key in ("calf-1x", "lsp-1x"):
-            by[key].timed = False
         verify(configs, work, material)
-        timed = [c for c in configs if getattr(c, "timed", True)]
+        timed = [c for c in configs if c.timed]
 
         report = Config("report", "merlow-render with its report", "merlow-render", merlow(lim, [], quiet=False))
         sox = Config("sox", "sox copy", "sox", lambda i, o: ["sox", "-V1", i, o])
