@@ -297,11 +297,14 @@ def main():
         if not shutil.which("sox"):
             sox.failure = "sox is not installed"
         print(f"Timing: {args.rounds} shuffled rounds (seed {seed}) of {len(timed) + 3} processes", file=sys.stderr)
+        load_before = os.getloadavg()[0]
         rounds(timed, [report, sox, probe], work, material, args.rounds, seed)
 
         host_base = {"lv2file": by["lv2-pass"], "ffmpeg": by["ff-pass"], "merlow-render": by["vst-pass"]}
         net = {c.key: net_ns(c, host_base[c.host]) for c in timed if not c.key.endswith("pass")}
 
+        # Other work on the machine widens the rounds' spread; one round alone can mislead.
+        print("Load average before and after the rounds: %.1f, %.1f" % (load_before, os.getloadavg()[0]))
         print(f"CPU time per stereo frame, net of the host's pass-through; median of {args.rounds} rounds "
               f"(lowest and highest round); {SECONDS} s, {RATE} Hz, blocks of {BLOCK}")
         print(f"  {'configuration':<50} {'ns/frame':>9}  {'rounds':>15}  host pass-through")
