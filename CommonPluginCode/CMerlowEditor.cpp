@@ -245,6 +245,18 @@ void CMerlowEditor::valueChanged(CDrawContext*, CControl* control)
         presetBar->markModified();
 }
 
+void CMerlowEditor::beginEdit(VstInt32 index)
+{
+    if (index >= 0 && index < plugin->getAeffect()->numParams)
+        AEffGUIEditor::beginEdit(index);
+}
+
+void CMerlowEditor::endEdit(VstInt32 index)
+{
+    if (index >= 0 && index < plugin->getAeffect()->numParams)
+        AEffGUIEditor::endEdit(index);
+}
+
 void CMerlowEditor::showProgramInPresetBar(const char* programName, bool clearModifiedMark)
 {
     if (!presetBar)

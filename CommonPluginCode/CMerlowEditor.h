@@ -69,6 +69,11 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     // writes the picture and closes again if it opened for this.
     bool renderEditorPng(const char* path) override;
 
+    // Gesture brackets of the controls, passed on to the plug-in only for parameter tags (the preset bar's
+    // buttons bracket their clicks too, under tags no host knows).
+    void beginEdit(VstInt32 index) override;
+    void endEdit(VstInt32 index) override;
+
     // CControlListener: every control of the window reports here.
     void valueChanged(CDrawContext* context, CControl* control) override;
 

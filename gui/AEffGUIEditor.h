@@ -26,7 +26,7 @@ class AEffGUIEditor : public AEffEditor
     void idle() override;
     bool onKeyDown(VstKeyCode& key) override;
     bool onKeyUp(VstKeyCode& key) override;
-    // Offers the wheel to the focused view, then to the view under the mouse; false if none takes it.
+    // Offers the wheel to the view under the mouse; false if it does not take it.
     bool onWheel(float distance) override;
 
     // The host (or the plug-in) changed a parameter; derived editors move their controls.

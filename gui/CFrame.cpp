@@ -162,10 +162,14 @@ bool CFrame::onMouseWheel(float distance)
 {
     CPoint where;
     getCurrentMouseLocation(where);
-    if (focusView && focusView->onWheel(&context, where, distance))
-        return true;
+    // The wheel belongs to what the pointer is over, whatever has the keyboard.
     CView* target = viewAt(where);
-    return target && target != focusView && target->onWheel(&context, where, distance);
+    if (!target)
+        return false;
+    target->remember();
+    const bool taken = target->onWheel(&context, where, distance);
+    target->forget();
+    return taken;
 }
 
 void CFrame::idle()

@@ -1,7 +1,8 @@
 // The top of the view tree: it owns the window (through a platform backend), the frame buffer every view
 // draws into, and the views. Views are drawn in the order they were added, later ones on top; the mouse goes
-// to the topmost visible, mouse-enabled view under it (or only to the modal view while one is set); keys go
-// to the view with the keyboard focus. idle() delivers input and redraws what is dirty.
+// to the topmost visible, mouse-enabled view under it (or only to the modal view while one is set), and so
+// does the wheel; keys go to the view with the keyboard focus. idle() delivers input and redraws what is
+// dirty.
 //
 // Ownership: addView takes over the creator's reference; removeView(view, false) takes a view off without
 // destroying it, and the caller then owns that reference. Destroying the frame forgets every view on it.
@@ -52,7 +53,8 @@ class CFrame : public CView
     // Keys go to the focused view, then to the modal view: kKeyConsumed or kKeyNotConsumed.
     long onKeyDown(VstKeyCode& key) override;
     long onKeyUp(VstKeyCode& key) override;
-    // Wheel at the mouse position: the focused view first, then the view under the mouse. true when taken.
+    // Wheel at the mouse position: only the view under the mouse is offered it (the keyboard focus plays no
+    // part). true when taken.
     bool onMouseWheel(float distance);
     // Dispatches a press to the view under where (the modal view only while one is set).
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;

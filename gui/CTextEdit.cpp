@@ -64,7 +64,10 @@ void CTextEdit::endEditing(bool commit)
     if (commit)
     {
         setText(editBuffer.c_str());
+        // A typed value is one gesture, as a drag is: hosts recording touch automation see it.
+        beginEdit();
         notifyValueChanged(pParentFrame ? pParentFrame->getContext() : nullptr);
+        endEdit();
     }
     setDirty(true);
 }

@@ -76,6 +76,7 @@ void EditorTest::SetUp()
     ASSERT_NE(host->effect(), nullptr);
     host->start(48000.0f, 512);
     host->automated.clear(); // the defaults set by effOpen
+    host->editCalls.clear();
     plugin = static_cast<CMerlowLimiter*>(host->effect()->object);
     editor = static_cast<CMerlowLimiterEditor*>(plugin->getEditor());
     ASSERT_NE(editor, nullptr);

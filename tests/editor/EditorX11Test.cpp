@@ -89,7 +89,7 @@ class EditorX11Test : public ::testing::Test
         return count == 1 ? child : (count == 0 ? 0 : Window(~0ul));
     }
 
-    void sendClick(Window window, int x, int y)
+    void sendClick(Window window, int x, int y, unsigned int button = Button1, unsigned int state = 0)
     {
         for (int type : {ButtonPress, ButtonRelease})
         {
@@ -100,8 +100,8 @@ class EditorX11Test : public ::testing::Test
             event.xbutton.root = DefaultRootWindow(display);
             event.xbutton.x = x;
             event.xbutton.y = y;
-            event.xbutton.button = Button1;
-            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.button = button;
+            event.xbutton.state = state | (type == ButtonRelease && button == Button1 ? Button1Mask : 0);
             event.xbutton.same_screen = True;
             XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
                        &event);
@@ -172,6 +172,25 @@ TEST_F(EditorX11Test, TheMonoBuildShowsTheMonoBackground)
     const Window window = editorWindow();
     ASSERT_NE(window, 0u);
     EXPECT_EQ(matchingShare(window, 206, {{250, 40}, {100, 325}, {41, 200}, {493, 200}}), 1.0);
+    host->dispatch(effEditClose);
+}
+
+TEST_F(EditorX11Test, WheelNotchesMoveTheFaderUnderThePointerInFineSteps)
+{
+    constexpr VstInt32 kInputGain = 0;
+    constexpr VstInt32 kRelease = 2;
+    load(pluginPath());
+    ASSERT_TRUE(openEditor());
+    const Window window = editorWindow();
+    ASSERT_NE(window, 0u);
+    sendClick(window, 74, 170); // the Input Gain knob takes the keyboard focus
+    sendClick(window, 181, 200, Button4);
+    sendClick(window, 181, 200, Button4);
+    sendClick(window, 181, 200, Button4, ShiftMask);
+    EXPECT_NEAR(host->getParameter(kRelease), 0.021f, 1e-6f);
+    EXPECT_FLOAT_EQ(host->getParameter(kInputGain), 0.5f);
+    sendClick(window, 181, 200, Button5);
+    EXPECT_NEAR(host->getParameter(kRelease), 0.011f, 1e-6f);
     host->dispatch(effEditClose);
 }
 

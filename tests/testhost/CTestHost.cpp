@@ -224,7 +224,12 @@ VstIntPtr CTestHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
         return options.pinConnected(index, value != 0) ? 0 : 1;
     case audioMasterAutomate:
         automated.emplace_back(index, opt);
+        editCalls.push_back({opcode, index, opt});
         return 0;
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        editCalls.push_back({opcode, index, 0.0f});
+        return 1;
     case audioMasterIOChanged:
         ++ioChangedCount;
         return 1;

@@ -59,6 +59,14 @@ class CTestHost
     float readMeter(int index); // through the private meter call
 
     std::vector<std::pair<VstInt32, float>> automated;
+    // audioMasterBeginEdit, audioMasterAutomate and audioMasterEndEdit in the order they came.
+    struct EditCall
+    {
+        VstInt32 opcode;
+        VstInt32 index;
+        float value;
+    };
+    std::vector<EditCall> editCalls;
     int ioChangedCount = 0;
     CTestHostOptions options;
 
