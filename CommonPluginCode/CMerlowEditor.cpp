@@ -305,7 +305,7 @@ CValueDisplay* CMerlowEditor::makeValueDisplay(CFrame* target, const CRect& size
     const CParameterDescriptor& row = plugin->getParameterTable()[index];
     auto* display = new CValueDisplay(size, this, index);
     display->setStyle(0);
-    display->setFont(kNormalFontSmaller);
+    display->setFieldFont(kNormalFontSmaller);
     display->setFontColor(kDisplayText);
     display->setBackColor(kBlackCColor);
     display->setHoriAlign(kCenterText);

@@ -70,6 +70,13 @@ class CStateButton : public CControl
     }
     // Texts for value indices 0 ... count - 1; the table must outlive the button.
     void setLabels(int count, const char* const* texts);
+    // The label of a value index, or nullptr.
+    const char* getLabel(int index) const
+    {
+        return labels && index >= 0 && index < labelCount ? labels[index] : nullptr;
+    }
+    CFont getFont() const { return fontNumber; }
+    long getFontStyle() const { return fontStyle; }
 
     int getState() const { return state; }
     int getValueIndex() const { return valueIndex; }

@@ -193,8 +193,8 @@ void CMerlowLimiterEditor::buildControls()
         faders[i] = makeFader(frame, i, i, bitmaps[kKnobBitmap], bitmaps[kKnobShadowBitmap], background);
         displays[i] = makeValueDisplay(frame, kDisplays[i], i);
     }
-    displays[kInputGain]->setFont(kNormalFontVerySmall);
-    displays[kOutputGain]->setFont(kNormalFontVerySmall);
+    displays[kInputGain]->setFieldFont(kNormalFontVerySmall);
+    displays[kOutputGain]->setFieldFont(kNormalFontVerySmall);
     displays[kOutputGain]->setFineResolution(true);
 
     createMeters();
