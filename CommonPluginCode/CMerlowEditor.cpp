@@ -269,6 +269,13 @@ void CMerlowEditor::showProgramInPresetBar(const char* programName, bool clearMo
 bool CMerlowEditor::isMeterUpdateDue()
 {
     const uint32_t now = platform::tickCountMs();
+    if (meterUpdateRequested)
+    {
+        meterUpdateRequested = false;
+        plugin->hasProcessedSinceQuery();
+        lastMeterUpdate = now;
+        return true;
+    }
     const uint32_t elapsed = now - lastMeterUpdate;
     if (elapsed > kForcedUpdateIntervals * kMeterUpdateIntervalMs)
         forcedUpdate = true;
@@ -319,11 +326,23 @@ bool CMerlowEditor::renderEditorPng(const char* path)
     if (!path)
         return false;
     const bool openedHere = !windowOpen;
-    if (openedHere && !open(nullptr))
-        return false;
+    if (openedHere)
+    {
+        openForPicture = true;
+        const bool opened = open(nullptr);
+        if (!opened)
+        {
+            openForPicture = false;
+            return false;
+        }
+        requestMeterUpdate();
+    }
     idle();
     const bool written = renderToPng(path);
     if (openedHere)
+    {
         close();
+        openForPicture = false;
+    }
     return written;
 }

@@ -66,7 +66,8 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     void setParameter(VstInt32 index, float value) override;
     void showProgramInPresetBar(const char* programName, bool clearModifiedMark) override;
     // Opens headless if the window is closed, idles once so meters and controls show the current state,
-    // writes the picture and closes again if it opened for this.
+    // writes the picture and closes again if it opened for this. A window opened for the picture keeps the
+    // meter readings waiting since they were last read (the end of a render) and shows them at once.
     bool renderEditorPng(const char* path) override;
 
     // Gesture brackets of the controls, passed on to the plug-in only for parameter tags (the preset bar's
@@ -93,8 +94,10 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     virtual void createSettings() {}
 
     // True at most every 40 ms, and only after new audio, except that after 1.28 s without audio the meters
-    // are refreshed (and fall) every 40 ms. Reads platform::tickCountMs.
+    // are refreshed (and fall) every 40 ms; true once at once after requestMeterUpdate. Reads
+    // platform::tickCountMs.
     bool isMeterUpdateDue();
+    void requestMeterUpdate() { meterUpdateRequested = true; }
     // The meters' decay factor: 25 / (blocks per second) below 20 blocks a second, else 1.
     float meterDecayFactor() const;
 
@@ -140,6 +143,9 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     int channelLayout = 2;
     bool windowOpen = false;
     bool forcedUpdate = false;
+    bool meterUpdateRequested = false;
+    // The window is open only for renderEditorPng: the readings waiting are to be shown, not discarded.
+    bool openForPicture = false;
     uint32_t lastMeterUpdate = 0;
 
     // Destroys the frame and the controls off it without a word to the plug-in object (which may already be
