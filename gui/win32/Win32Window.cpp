@@ -109,7 +109,7 @@ bool CWin32Window::open(CFrame* f, void* parent, int width, int height)
         return false;
     }
     SetTimer(hwnd, kIdleTimerId, kIdleTimerMs, nullptr);
-    frame->invalidRect(CRect(0, 0, width, height));
+    frame->invalidDeviceRect(CRect(0, 0, width, height));
     return true;
 }
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-bool runX11PopupMenu(Display* display, Window owner, int rootX, int rootY, COptionMenu* menu,
+bool runX11PopupMenu(Display* display, Window owner, int rootX, int rootY, COptionMenu* menu, int scale,
                      CMenuChoice& choice);
 
 namespace
@@ -108,7 +108,7 @@ bool CX11Window::open(CFrame* f, void* parent, int width, int height)
         close();
         return false;
     }
-    frame->invalidRect(CRect(0, 0, width, height));
+    frame->invalidDeviceRect(CRect(0, 0, width, height));
     return true;
 }
 
@@ -168,8 +168,9 @@ void CX11Window::handle(XEvent& event, bool dispatch)
     switch (event.type)
     {
     case Expose:
-        frame->invalidRect(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                 event.xexpose.y + event.xexpose.height));
+        frame->invalidDeviceRect(CRect(event.xexpose.x, event.xexpose.y,
+                                       event.xexpose.x + event.xexpose.width,
+                                       event.xexpose.y + event.xexpose.height));
         break;
     case MotionNotify:
     {
@@ -328,7 +329,7 @@ bool CX11Window::popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& 
     XTranslateCoordinates(display, window, DefaultRootWindow(display), where.h, where.v, &rootX, &rootY,
                           &child);
     // The button that opened the menu is up once the menu has run.
-    const bool chosen = runX11PopupMenu(display, window, rootX, rootY, menu, choice);
+    const bool chosen = runX11PopupMenu(display, window, rootX, rootY, menu, frame->getScale(), choice);
     buttons = 0;
     X11Support::takeErrors(display);
     return chosen;
