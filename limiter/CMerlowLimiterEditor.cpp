@@ -64,7 +64,8 @@ constexpr CCoord kStatusLimit = 108;
 
 void installResources()
 {
-    static const bool installed = (CBitmap::setResourceProvider(merlowFindResource), true);
+    static const bool installed = (CBitmap::setResourceProvider(merlowFindResource),
+                                   CBitmap::setScaledResourceProvider(merlowFindScaledResource), true);
     (void)installed;
 }
 } // namespace
