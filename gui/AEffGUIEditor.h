@@ -41,6 +41,10 @@ class AEffGUIEditor : public AEffEditor
     // file cannot be written. Works headless.
     bool renderToPng(const char* path);
 
+    // Asks the host to make its editor window width x height pixels (audioMasterSizeWindow); true when it
+    // says it did.
+    bool sizeHostWindow(int width, int height);
+
     CFrame* getFrame() const { return frame; }
 
   protected:

@@ -514,4 +514,14 @@ std::unique_ptr<CPlatformWindow> createWin32Window()
     return std::make_unique<CWin32Window>();
 }
 
+int win32ScalePercent()
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return 100;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi >= 192 ? 200 : 100;
+}
+
 #endif

@@ -8,12 +8,14 @@
 #include "gui/x11/X11Support.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <poll.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 bool runX11PopupMenu(Display* display, Window owner, int rootX, int rootY, COptionMenu* menu, int scale,
@@ -379,6 +381,39 @@ void CX11Window::releaseKeyboardFocus()
 std::unique_ptr<CPlatformWindow> createX11Window()
 {
     return std::make_unique<CX11Window>();
+}
+
+int x11ScalePercent()
+{
+    constexpr double kDoubleDpi = 192.0;
+    if (const char* gdkScale = std::getenv("GDK_SCALE"); gdkScale && std::atoi(gdkScale) >= 2)
+        return 200;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 100;
+    // What desktops set for their scaling first (the Xft.dpi resource), else the screen's own size.
+    double dpi = 0.0;
+    if (const char* resources = XResourceManagerString(display))
+    {
+        XrmInitialize();
+        if (XrmDatabase database = XrmGetStringDatabase(resources))
+        {
+            char* type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+                dpi = std::atof(value.addr);
+            XrmDestroyDatabase(database);
+        }
+    }
+    if (dpi <= 0.0)
+    {
+        const int screen = DefaultScreen(display);
+        const int millimetres = DisplayWidthMM(display, screen);
+        if (millimetres > 0)
+            dpi = DisplayWidth(display, screen) * 25.4 / millimetres;
+    }
+    XCloseDisplay(display);
+    return dpi >= kDoubleDpi ? 200 : 100;
 }
 
 #endif
