@@ -31,6 +31,8 @@ void isolateUserFolders()
             setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
             setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
         }
+        // The editor's first size comes from the screen; the suites expect CI's 96-dpi server's 100 %.
+        unsetenv("GDK_SCALE");
         return folder != nullptr;
     }();
     ASSERT_TRUE(done);
@@ -69,9 +71,20 @@ AEffect* limiterEntry(audioMasterCallback audioMaster)
     return (new CMerlowLimiter(audioMaster))->getAeffect();
 }
 
+std::filesystem::path settingsFile()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return std::filesystem::path(config ? config : "") / "Vela Plugins" / "Limiter (Native).conf";
+}
+
 void EditorTest::SetUp()
 {
     isolateUserFolders();
+    createPlugin();
+}
+
+void EditorTest::createPlugin()
+{
     host = std::make_unique<CTestHost>(&limiterEntry);
     ASSERT_NE(host->effect(), nullptr);
     host->start(48000.0f, 512);

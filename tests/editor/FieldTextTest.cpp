@@ -1,5 +1,5 @@
-// Every value field's text fits its field with at least one pixel to spare, at every value of its parameter:
-// the value displays over the faders and the labels of the dither selectors.
+// Every value field's text fits its field with at least one pixel to spare, at every value of its parameter
+// and at both editor sizes: the value displays over the faders and the labels of the dither selectors.
 #include "EditorTestSupport.h"
 
 #include "controls/CStateButton.h"
@@ -17,11 +17,13 @@ namespace
 // Room around the field in which the text is drawn unclipped, so a text too wide shows as ink outside.
 constexpr CCoord kMargin = 24;
 
-// Draws the text as the field would (its font, face and alignment, centred vertically) and returns where
-// ink fell, in the field's own coordinates.
-CRect inkOf(const char* text, const CRect& field, CFont font, long size, long face, CHoriTxtAlign align)
+// Draws the text as the field would at the editor scale (its font, face and alignment, centred vertically)
+// and returns where ink fell, in the field's own device pixels.
+CRect inkOf(const char* text, const CRect& field, int scale, CFont font, long size, long face,
+            CHoriTxtAlign align)
 {
-    COffscreenContext off(nullptr, field.width() + 2 * kMargin, field.height() + 2 * kMargin, kBlackCColor);
+    COffscreenContext off(nullptr, field.width() + 2 * kMargin, field.height() + 2 * kMargin, kBlackCColor,
+                          scale);
     off.setFont(font, size, face);
     off.setFontColor(kWhiteCColor);
     // The wider rectangle keeps the text's place: it grows by the same even amount on every side.
@@ -29,18 +31,19 @@ CRect inkOf(const char* text, const CRect& field, CFont font, long size, long fa
                    align);
     CRect ink;
     const CPixelBuffer& pixels = off.getPixels();
+    const int margin = kMargin * scale;
     for (int y = 0; y < pixels.getHeight(); ++y)
         for (int x = 0; x < pixels.getWidth(); ++x)
             if ((pixels.getPixel(x, y) & 0xFFFFFF) != 0)
-                ink.unite(CRect(x - kMargin, y - kMargin, x - kMargin + 1, y - kMargin + 1));
+                ink.unite(CRect(x - margin, y - margin, x - margin + 1, y - margin + 1));
     return ink;
 }
 
-// An empty row and column between the ink and each edge of the field.
-bool fitsWithSpare(const CRect& ink, const CRect& field)
+// An empty row and column of the field's pixels between the ink and each edge of the field.
+bool fitsWithSpare(const CRect& ink, const CRect& field, int scale)
 {
-    return ink.left >= 1 && ink.top >= 1 && ink.right <= field.width() - 1 &&
-           ink.bottom <= field.height() - 1;
+    return ink.left >= scale && ink.top >= scale && ink.right <= (field.width() - 1) * scale &&
+           ink.bottom <= (field.height() - 1) * scale;
 }
 
 std::string describe(const CRect& r)
@@ -62,17 +65,22 @@ TEST_F(EditorTest, EveryValueDisplayTextFitsItsFieldAtEveryValue)
             host->setParameter(index, float(step) / 8192.0f);
             texts.insert(display->getText());
         }
-        const CRect field = display->getViewSize();
-        int failures = 0;
-        for (const std::string& text : texts)
-        {
-            const CRect ink = inkOf(text.c_str(), field, display->getFont(), display->getFontSize(),
-                                    display->getTxtFace(), display->getHoriAlign());
-            if (!fitsWithSpare(ink, field) && ++failures <= 3)
-                ADD_FAILURE() << "parameter " << index << " \"" << text << "\": ink at " << describe(ink)
-                              << " in a field of " << field.width() << " x " << field.height();
-        }
         EXPECT_GT(texts.size(), 10u) << index;
+        const CRect field = display->getViewSize();
+        for (int scale : {1, 2})
+        {
+            int failures = 0;
+            for (const std::string& text : texts)
+            {
+                const CRect ink =
+                    inkOf(text.c_str(), field, scale, display->getFont(), display->getFontSize(),
+                          display->getTxtFace(), display->getHoriAlign());
+                if (!fitsWithSpare(ink, field, scale) && ++failures <= 3)
+                    ADD_FAILURE() << "parameter " << index << " \"" << text << "\" at scale " << scale
+                                  << ": ink at " << describe(ink) << " in a field of " << field.width()
+                                  << " x " << field.height();
+            }
+        }
     }
 }
 
@@ -85,12 +93,14 @@ TEST_F(EditorTest, EverySelectorLabelFitsItsFace)
         CStateButton* selector = editor->getSelector(i);
         const CRect field = selector->getViewSize();
         for (int value = 0; value < selector->getValueCount(); ++value)
-        {
-            const char* label = selector->getLabel(value);
-            ASSERT_NE(label, nullptr);
-            const CRect ink =
-                inkOf(label, field, selector->getFont(), 0, selector->getFontStyle(), kCenterText);
-            EXPECT_TRUE(fitsWithSpare(ink, field)) << "\"" << label << "\": ink at " << describe(ink);
-        }
+            for (int scale : {1, 2})
+            {
+                const char* label = selector->getLabel(value);
+                ASSERT_NE(label, nullptr);
+                const CRect ink =
+                    inkOf(label, field, scale, selector->getFont(), 0, selector->getFontStyle(), kCenterText);
+                EXPECT_TRUE(fitsWithSpare(ink, field, scale))
+                    << "\"" << label << "\" at scale " << scale << ": ink at " << describe(ink);
+            }
     }
 }

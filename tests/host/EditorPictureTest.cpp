@@ -90,3 +90,27 @@ TEST(EditorPicture, theMetersStandAsTheyDidAtTheEndOfTheRender)
         EXPECT_EQ(reductionLit(picture), c.lit) << c.name;
     }
 }
+
+TEST(EditorPicture, screenshotSizeTakes100Or200)
+{
+    CScratchFolder folder;
+    writeAudio(folder.path("in.wav"), impulse(2, 4800, 100, 0.5f));
+    for (const auto& [size, width] : {std::pair{"200", 1022}, std::pair{"100", 511}})
+    {
+        const RunResult run = runRender({"--plugin", MERLOW_LIMITER_PLUGIN, "--quiet", "--screenshot",
+                                         folder.path("editor.png"), "--screenshot-size", size,
+                                         folder.path("in.wav"), folder.path("out.wav")});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readPicture(folder.path("editor.png")).width, width) << size;
+    }
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--screenshot", folder.path("e.png"), "--screenshot-size", "150"},
+          std::vector<std::string>{"--screenshot-size", "200"}})
+    {
+        std::vector<std::string> arguments = wrong;
+        arguments.insert(arguments.end(), {folder.path("in.wav"), folder.path("bad.wav")});
+        const RunResult run = runRender(arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("--screenshot-size"), std::string::npos) << run.err;
+    }
+}

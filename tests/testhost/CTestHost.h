@@ -67,6 +67,9 @@ class CTestHost
         float value;
     };
     std::vector<EditCall> editCalls;
+    // audioMasterSizeWindow: the sizes asked for, and whether the host resizes (answers 1).
+    std::vector<std::pair<VstInt32, VstInt32>> sizeWindowCalls;
+    bool resizesWindow = false;
     int ioChangedCount = 0;
     CTestHostOptions options;
 
