@@ -2,7 +2,6 @@
 // end of playback, lit after a loud ending and dark after a silent one (without Auto Gain, whose slow
 // reduction would rightly still show).
 #include "HostTestSupport.h"
-#include "host/DemoSignal.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -70,11 +69,7 @@ TEST(EditorPicture, theMetersStandAsTheyDidAtTheEndOfTheRender)
     for (const Case& c : {Case{"loud to the end", 0.0, true}, Case{"a silent second at the end", 1.0, false}})
     {
         CScratchFolder folder;
-        AudioData mix;
-        mix.channels = 2;
-        mix.sampleRate = merlow::render::kDemoSampleRate;
-        mix.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        mix.samples = merlow::render::makeDemoSignal(3.0);
+        AudioData mix = demoMix(3.0);
         mix.samples.resize(mix.samples.size() + static_cast<size_t>(c.silentSeconds * mix.sampleRate) * 2,
                            0.0f);
         writeAudio(folder.path("in.wav"), mix);
