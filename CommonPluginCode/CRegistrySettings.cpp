@@ -58,6 +58,11 @@ void CRegistrySettings::load(CMerlowSettings& settings)
     {
         settings.setPresetPath(path);
     }
+    uint32_t scale = 0;
+    if (key.queryDword(kEditorScaleValue, scale) && (scale == 100 || scale == 200))
+    {
+        settings.editorScale = static_cast<int32_t>(scale);
+    }
     readExtraValues(settings, key);
     key.close();
 }
@@ -75,6 +80,10 @@ void CRegistrySettings::save(const CMerlowSettings& settings)
     key.setSz(kPresetPathValue, std::string_view(settings.presetPath,
                                                  strnlen(settings.presetPath, sizeof settings.presetPath)));
     key.setDword(kBackwardCompatibilityModeValue, switchValue(settings.backwardCompatibilityMode));
+    if (settings.editorScale == 100 || settings.editorScale == 200)
+    {
+        key.setDword(kEditorScaleValue, static_cast<uint32_t>(settings.editorScale));
+    }
     writeExtraValues(settings, key);
     key.close();
 }

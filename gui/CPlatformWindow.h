@@ -63,3 +63,8 @@ class CPlatformWindow
 // Picks the backend: nullptr gives the headless window, anything else the system's window backend
 // (an X11 window id under Linux, an HWND under Windows).
 std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent);
+
+// The editor size the screen asks for, in percent: 200 on a screen of 192 dpi or more (or, under X11, with
+// GDK_SCALE=2 or more, or an Xft.dpi of 192 or more), else 100; 100 without a window system. Connects to
+// the window system to find out: call it once, when the answer is first needed.
+int systemScalePercent();

@@ -148,6 +148,13 @@ RenderOptions parseCommandLine(int argc, const char* const* argv)
                  parseLevel("--ceiling-dbtp", v, kLowestCeilingDbtp, kHighestCeilingDbtp, "dBTP");
              ceilingGiven = true;
          }},
+        {"--screenshot-size",
+         [&](const std::string& v)
+         {
+             if (v != "100" && v != "200")
+                 failUsage("--screenshot-size takes 100 or 200 (percent), not '" + v + "'");
+             options.screenshotScale = std::stoi(v);
+         }},
     };
 
     bool optionsEnded = false;
@@ -204,6 +211,8 @@ RenderOptions parseCommandLine(int argc, const char* const* argv)
                       "no loudness target");
         return options;
     }
+    if (options.screenshotScale != 0 && options.screenshot.empty())
+        failUsage("--screenshot-size sizes the picture of --screenshot, which is not given");
     if (options.outputDir.empty())
     {
         if (!options.outputType.empty())
@@ -342,8 +351,12 @@ Rendering:
                           that much longer; by default it is trimmed, so the output lines up
                           with the input sample for sample and has the same length
                             merlow-render --keep-latency in.wav out.wav
-  --screenshot FILE.png   after the last block, write a picture of the plug-in's editor
+  --screenshot FILE.png   after the last block, write a picture of the plug-in's editor, its
+                          meters as they stood at the end of the render
                             merlow-render --screenshot editor.png in.wav out.wav
+  --screenshot-size P     the editor's size in the picture: 100 or 200 (percent; default: the
+                          size chosen in the editor's options menu)
+                            merlow-render --screenshot big.png --screenshot-size 200 in.wav out.wav
   --help, -h              print this text
   --version               print the version
 

@@ -41,7 +41,8 @@ struct RenderOptions
     bool showVersion = false;
     std::vector<ParameterSetting> settings; // in the order given
     std::string presetIn, presetOut, stateIn, stateOut, screenshot;
-    std::string reportJson; // "-": standard output
+    int screenshotScale = 0; // percent, 100 or 200; 0: the editor's own size
+    std::string reportJson;  // "-": standard output
     std::optional<double> targetLufs;
     double ceilingDbtp = -1.0;
 };

@@ -374,7 +374,7 @@ class CFileRender
         {
             picture = std::make_unique<CAtomicFile>(options.screenshot);
             std::error_code ec;
-            pictureMade = last.plugin->renderEditor(picture->temporaryPath()) &&
+            pictureMade = last.plugin->renderEditor(picture->temporaryPath(), options.screenshotScale) &&
                           std::filesystem::file_size(picture->temporaryPath(), ec) > 0 && !ec;
         }
         last.plugin->suspend();

@@ -130,7 +130,7 @@ TEST_F(Batch, theJsonReportHoldsEveryFileInTheOrderNamed)
 TEST(JsonReport, toStandardOutputItIsAllThatIsPrinted)
 {
     CScratchFolder folder;
-    writeAudio(folder.path("in.wav"), music(3.0, 0.25f));
+    writeAudio(folder.path("in.wav"), demoMix(3.0, 0.25f));
     const RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--set", "Gain=-6", "--report-json", "-",
                                      folder.path("in.wav"), folder.path("out.wav")});
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -41,7 +41,7 @@ TEST_P(CutInput, isNamedAsTruncatedAndWhatItHoldsIsRendered)
     const CutCase& c = GetParam();
     CScratchFolder folder;
     const std::string input = folder.path(c.name);
-    writeAudio(input, music(2.0, 0.25f, c.format));
+    writeAudio(input, demoMix(2.0, 0.25f, c.format));
     cutInHalf(input);
     const RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", input, folder.path("out.wav")});
     EXPECT_EQ(run.exitCode, 5) << run.err;
@@ -53,7 +53,7 @@ TEST_P(CutInput, isNamedAsTruncatedAndWhatItHoldsIsRendered)
     EXPECT_LT(written, 60000u);
 
     // A whole file of the same kind is no warning.
-    writeAudio(input, music(2.0, 0.25f, c.format));
+    writeAudio(input, demoMix(2.0, 0.25f, c.format));
     const RunResult whole =
         runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", input, folder.path("out.wav")});
     EXPECT_EQ(whole.exitCode, 0);
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, CutInput,
 TEST(KilledRender, leavesNothingBehindAndTheOldOutputStands)
 {
     CScratchFolder folder;
-    writeAudio(folder.path("in.wav"), music(2.0, 0.25f));
+    writeAudio(folder.path("in.wav"), demoMix(2.0, 0.25f));
     writeAudio(folder.path("out.wav"), impulse(2, 10, 0, 0.5f));
     const RunResult run =
         runRender({"--plugin", FAKE_GAIN_PLUGIN, "--block", "256", "--quiet", "--save-preset",

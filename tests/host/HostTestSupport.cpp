@@ -20,6 +20,18 @@ extern char** environ;
 namespace merlow::test
 {
 
+AudioData demoMix(double seconds, float gain, int format)
+{
+    AudioData mix;
+    mix.channels = 2;
+    mix.sampleRate = merlow::render::kDemoSampleRate;
+    mix.format = format;
+    mix.samples = merlow::render::makeDemoSignal(seconds);
+    for (float& sample : mix.samples)
+        sample *= gain;
+    return mix;
+}
+
 namespace
 {
 
@@ -178,18 +190,6 @@ RunResult runRender(const std::vector<std::string>& arguments,
                     const std::vector<std::string>& extraEnvironment, const std::string& workingFolder)
 {
     return runProgram(MERLOW_RENDER_PROGRAM, arguments, extraEnvironment, workingFolder);
-}
-
-AudioData music(double seconds, float gain, int format)
-{
-    AudioData audio;
-    audio.channels = 2;
-    audio.sampleRate = merlow::render::kDemoSampleRate;
-    audio.format = format;
-    audio.samples = merlow::render::makeDemoSignal(seconds);
-    for (float& sample : audio.samples)
-        sample *= gain;
-    return audio;
 }
 
 } // namespace merlow::test

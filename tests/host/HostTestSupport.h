@@ -42,6 +42,10 @@ struct AudioData
 void writeAudio(const std::string& path, const AudioData& audio);
 AudioData readAudio(const std::string& path);
 
+// The demo mix of merlow-demo-signal (hot, music-like stereo at 48 kHz, peaks at +6 dBFS), scaled by gain,
+// to be written as format.
+AudioData demoMix(double seconds, float gain = 1.0f, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
 // An impulse of the given height at one frame, silence elsewhere; every channel gets it.
 AudioData impulse(int channels, size_t frames, size_t at, float height,
                   int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
@@ -63,9 +67,6 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 RunResult runRender(const std::vector<std::string>& arguments,
                     const std::vector<std::string>& extraEnvironment = {},
                     const std::string& workingFolder = "");
-
-// Interleaved stereo music at 48 kHz with peaks of +6 dBFS (the demo signal), scaled by gain.
-AudioData music(double seconds, float gain = 1.0f, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
 // A test-name suffix made of the description and the case number: letters and digits only.
 std::string caseName(const std::string& description, size_t index);

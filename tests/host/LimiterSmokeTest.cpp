@@ -1,7 +1,6 @@
 // The real plug-in through the real host: a hot mix with 6 dB more input gain renders, is limited below
 // full scale and is reported.
 #include "HostTestSupport.h"
-#include "host/DemoSignal.h"
 #include "host/LevelAnalysis.h"
 
 #include <algorithm>
@@ -13,11 +12,7 @@ using namespace merlow::test;
 TEST(LimiterSmoke, rendersTheDemoSignalWithInputGain)
 {
     CScratchFolder folder;
-    AudioData mix;
-    mix.channels = 2;
-    mix.sampleRate = merlow::render::kDemoSampleRate;
-    mix.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    mix.samples = merlow::render::makeDemoSignal(3.0);
+    const AudioData mix = demoMix(3.0);
     writeAudio(folder.path("in.wav"), mix);
 
     const RunResult run = runRender({"--plugin", MERLOW_LIMITER_PLUGIN, "--set", "Input Gain=+6",
@@ -99,7 +94,7 @@ double bs1770Loudness(const AudioData& audio)
 TEST(LimiterTarget, reachesTheLoudnessUnderTheCeilingAndKeepsTheGainsItChose)
 {
     CScratchFolder folder;
-    writeAudio(folder.path("in.wav"), music(6.0, 0.2f));
+    writeAudio(folder.path("in.wav"), demoMix(6.0, 0.2f));
     const RunResult run = runRender({"--plugin", MERLOW_LIMITER_PLUGIN, "--target-lufs", "-16",
                                      "--ceiling-dbtp", "-1.5", "--save-preset", folder.path("chosen.vpt"),
                                      folder.path("in.wav"), folder.path("out.wav")});
@@ -126,7 +121,7 @@ TEST(LimiterTarget, reachesTheLoudnessUnderTheCeilingAndKeepsTheGainsItChose)
 TEST(LimiterTarget, saysSoWhenTheLoudnessIsOutOfReachUnderTheCeiling)
 {
     CScratchFolder folder;
-    writeAudio(folder.path("in.wav"), music(3.0, 0.2f));
+    writeAudio(folder.path("in.wav"), demoMix(3.0, 0.2f));
     // Loudness at full scale under a ceiling below it: no setting gets there.
     const RunResult run = runRender({"--plugin", MERLOW_LIMITER_PLUGIN, "--quiet", "--target-lufs", "0",
                                      folder.path("in.wav"), folder.path("out.wav")});
@@ -164,7 +159,7 @@ TEST(LimiterWarnings, ditherAndWordLengthThatDoNotMatchAreNamed)
     for (const Case& c : cases)
     {
         CScratchFolder folder;
-        writeAudio(folder.path("in.wav"), music(1.0, 0.2f, c.inputFormat));
+        writeAudio(folder.path("in.wav"), demoMix(1.0, 0.2f, c.inputFormat));
         std::vector<std::string> arguments{"--plugin", MERLOW_LIMITER_PLUGIN, "--quiet"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         arguments.insert(arguments.end(), {folder.path("in.wav"), folder.path("out.wav")});

@@ -35,11 +35,11 @@ TEST(Readme, everyRenderCommandRunsAsWritten)
     ASSERT_GE(commands.size(), 5u) << "the README's rendering examples were not found";
 
     CScratchFolder folder;
-    writeAudio(folder.path("in.wav"), music(3.0, 0.3f));
-    writeAudio(folder.path("in.flac"), music(3.0, 0.3f, SF_FORMAT_FLAC | SF_FORMAT_PCM_24));
+    writeAudio(folder.path("in.wav"), demoMix(3.0, 0.3f));
+    writeAudio(folder.path("in.flac"), demoMix(3.0, 0.3f, SF_FORMAT_FLAC | SF_FORMAT_PCM_24));
     std::filesystem::create_directory(folder.path("album"));
     for (const char* name : {"01 Intro.wav", "02 Night Drive.wav", "03 Outro.wav"})
-        writeAudio(folder.path(std::string("album/") + name), music(2.0, 0.3f));
+        writeAudio(folder.path(std::string("album/") + name), demoMix(2.0, 0.3f));
 
     const std::vector<std::string> environment{"HOME=" + folder.path("home"),
                                                "XDG_CONFIG_HOME=" + folder.path("home/.config"),

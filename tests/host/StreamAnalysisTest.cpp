@@ -22,7 +22,7 @@ void expectSame(const LevelFigures& a, const LevelFigures& b)
 
 TEST(ConcurrentAnalysis, matchesOneStateOverTheWholeStream)
 {
-    const merlow::test::AudioData stereo = merlow::test::music(12.0, 0.5f);
+    const merlow::test::AudioData stereo = merlow::test::demoMix(12.0, 0.5f);
     merlow::test::AudioData mono = stereo;
     mono.channels = 1;
     mono.samples.resize(stereo.frames());
@@ -53,7 +53,7 @@ TEST(ConcurrentAnalysis, matchesOneStateOverTheWholeStream)
 
 TEST(ConcurrentAnalysis, stopsCleanlyWhenNotFinished)
 {
-    const merlow::test::AudioData audio = merlow::test::music(3.0);
+    const merlow::test::AudioData audio = merlow::test::demoMix(3.0);
     CStreamAnalysis abandoned(2, audio.sampleRate);
     abandoned.add(audio.samples.data(), static_cast<int64_t>(audio.frames()));
 }

@@ -284,9 +284,9 @@ TEST_F(PresetBarInEditor, OptionsMenuChecksFollowTheOverModeAndTheRightPartOpens
 {
     openEditor();
     COptionsMenu& menu = *editor().getOptionsMenu();
-    ASSERT_EQ(menu.getNbEntries(), 7);
+    ASSERT_EQ(menu.getNbEntries(), 10);
     EXPECT_STREQ(menu.getEntry(0), "Clip Lights Do Not Hold");
-    EXPECT_STREQ(menu.getEntry(6), "About Dravik Merlow Limiter...");
+    EXPECT_STREQ(menu.getEntry(9), "About Dravik Merlow Limiter...");
     EXPECT_EQ(editor().getSettings().overMode, 1);
     EXPECT_TRUE(menu.isCheckEntry(1));
     EXPECT_TRUE(menu.isCheckEntry(4)); // the path is shown by default
@@ -318,7 +318,7 @@ TEST_F(PresetBarInEditor, TheAboutEntryShowsTheCentredAboutBoxUntilItIsClicked)
     EXPECT_STREQ(about->getVersionText(), "Version: 1.1.1 for VST Native");
     EXPECT_FALSE(menu.isAboutVisible());
 
-    script().moveTo(kOptions).press().chooseMenuEntry({6}).release();
+    script().moveTo(kOptions).press().chooseMenuEntry({9}).release();
     run();
     EXPECT_TRUE(menu.isAboutVisible());
     EXPECT_EQ(about->getValue(), 1.f);
@@ -329,7 +329,7 @@ TEST_F(PresetBarInEditor, TheAboutEntryShowsTheCentredAboutBoxUntilItIsClicked)
     script().click(CPoint(shown.left + shown.width() / 2, shown.top + shown.height() / 2));
     run();
     EXPECT_FALSE(menu.isAboutVisible());
-    EXPECT_FALSE(menu.isCheckEntry(6));
+    EXPECT_FALSE(menu.isCheckEntry(9));
 }
 
 TEST(OptionsMenuRunState, ShowsDisabledOffOrBypassInThatOrder)
