@@ -21,7 +21,7 @@ class CRegistrySettings
     virtual ~CRegistrySettings();
 
     // Reads every stored value over the record's current (default) values; missing or unreadable values
-    // keep theirs. The three switches read as 1 for any non-zero number.
+    // keep theirs. The three switches read as 1 for any non-zero number; a relative PresetPath is ignored.
     void load(CMerlowSettings& settings);
 
     // Writes the five values, then the derived class's extra values, and stores the key.
