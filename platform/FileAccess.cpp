@@ -1,4 +1,5 @@
-// The parts of the file access that both backends share: the temporary file's name and the folder of a path.
+// The parts of the file access that both backends share: the temporary file's name, the folder of a path,
+// and the steps of a replacement after the temporary file is open.
 #include "platform/FileAccess.h"
 #include "platform/FileAccessNames.h"
 
@@ -54,3 +55,39 @@ std::string temporaryBeside(const std::string& target)
 }
 
 } // namespace platform::detail
+
+namespace platform
+{
+
+CFileReplacement::~CFileReplacement()
+{
+    abandon();
+}
+
+void CFileReplacement::abandon()
+{
+    if (stream != nullptr)
+        std::fclose(stream);
+    stream = nullptr;
+    if (!temporary.empty())
+        detail::removeFile(temporary);
+    temporary.clear();
+}
+
+bool CFileReplacement::commit()
+{
+    if (stream == nullptr)
+        return false;
+    const bool written = std::fflush(stream) == 0 && detail::syncToDisk(stream);
+    const bool closed = std::fclose(stream) == 0;
+    stream = nullptr;
+    if (!written || !closed || !detail::moveOver(temporary, target))
+    {
+        abandon();
+        return false;
+    }
+    temporary.clear();
+    return true;
+}
+
+} // namespace platform

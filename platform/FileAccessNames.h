@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
-// Inside the OS services only: the names the file access backends share.
+// Inside the OS services only: what the file access backends share, and the steps each backend provides.
 
 namespace platform::detail
 {
@@ -18,5 +19,11 @@ std::string folderOf(const std::string& path);
 // A candidate for the temporary file of a replacement: kTemporaryPrefix and six letters or digits, in the
 // folder of target. Each call gives another one.
 std::string temporaryBeside(const std::string& target);
+
+// Backend steps of a replacement. syncToDisk: the flushed stream's data reaches the disk. moveOver: source
+// takes the name target, replacing it, and the move itself reaches the disk where the system allows.
+bool syncToDisk(std::FILE* stream);
+bool moveOver(const std::string& source, const std::string& target);
+void removeFile(const std::string& path);
 
 } // namespace platform::detail

@@ -85,21 +85,6 @@ std::FILE* openRegularFileForReading(const char* path)
     return stream;
 }
 
-CFileReplacement::~CFileReplacement()
-{
-    abandon();
-}
-
-void CFileReplacement::abandon()
-{
-    if (stream != nullptr)
-        std::fclose(stream);
-    stream = nullptr;
-    if (!temporary.empty())
-        ::unlink(temporary.c_str());
-    temporary.clear();
-}
-
 std::FILE* CFileReplacement::begin(const char* path)
 {
     if (stream != nullptr || path == nullptr || path[0] == '\0')
@@ -151,22 +136,28 @@ std::FILE* CFileReplacement::begin(const char* path)
     return stream;
 }
 
-bool CFileReplacement::commit()
+namespace detail
 {
-    if (stream == nullptr)
+
+bool syncToDisk(std::FILE* stream)
+{
+    return fsync(fileno(stream)) == 0;
+}
+
+bool moveOver(const std::string& source, const std::string& target)
+{
+    if (std::rename(source.c_str(), target.c_str()) != 0)
         return false;
-    const bool written = std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
-    const bool closed = std::fclose(stream) == 0;
-    stream = nullptr;
-    if (!written || !closed || std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        abandon();
-        return false;
-    }
-    temporary.clear();
-    syncFolder(detail::folderOf(target));
+    syncFolder(folderOf(target));
     return true;
 }
+
+void removeFile(const std::string& path)
+{
+    ::unlink(path.c_str());
+}
+
+} // namespace detail
 
 } // namespace platform
 

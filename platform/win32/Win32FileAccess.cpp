@@ -54,27 +54,16 @@ std::FILE* openRegularFileForReading(const char* path)
     return streamOf(file, _O_RDONLY | _O_BINARY, "rb");
 }
 
-CFileReplacement::~CFileReplacement()
-{
-    abandon();
-}
-
-void CFileReplacement::abandon()
-{
-    if (stream != nullptr)
-        std::fclose(stream);
-    stream = nullptr;
-    if (!temporary.empty())
-        DeleteFileA(temporary.c_str());
-    temporary.clear();
-}
-
 std::FILE* CFileReplacement::begin(const char* path)
 {
     if (stream != nullptr || path == nullptr || path[0] == '\0')
         return nullptr;
     // The check a plain open for writing makes: a read-only file, a folder, a device or a file another
-    // program holds without sharing is refused; a missing file is a new one.
+    // program holds without sharing is refused; a missing file is a new one. The read-only attribute is
+    // looked at itself, since an open with more rights than the user's (Wine's as root) would not refuse.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return nullptr;
     const HANDLE existing =
         CreateFileA(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing != INVALID_HANDLE_VALUE)
@@ -110,24 +99,27 @@ std::FILE* CFileReplacement::begin(const char* path)
     return stream;
 }
 
-bool CFileReplacement::commit()
+namespace detail
 {
-    if (stream == nullptr)
-        return false;
-    const bool written = std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0;
-    const bool closed = std::fclose(stream) == 0;
-    stream = nullptr;
-    // The runtime's rename refuses an existing target; the system replaces it, and writes the move through.
-    if (!written || !closed ||
-        MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
-            0)
-    {
-        abandon();
-        return false;
-    }
-    temporary.clear();
-    return true;
+
+bool syncToDisk(std::FILE* stream)
+{
+    return _commit(_fileno(stream)) == 0;
 }
+
+bool moveOver(const std::string& source, const std::string& target)
+{
+    // The runtime's rename refuses an existing target; the system replaces it, and writes the move through.
+    return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+           0;
+}
+
+void removeFile(const std::string& path)
+{
+    DeleteFileA(path.c_str());
+}
+
+} // namespace detail
 
 } // namespace platform
 

@@ -1,6 +1,7 @@
 // Opening preset files: only regular files are read, never waiting on a pipe or device; a replacement
 // writes beside the target and renames over it, refusing what a plain open for writing would refuse.
 #include "platform/FileAccess.h"
+#include "FileAccessTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,40 +20,18 @@ using testsupport::CTempFolder;
 using testsupport::readFile;
 using testsupport::writeFile;
 
+using fileaccesstest::namesIn;
+using fileaccesstest::readAll;
+using fileaccesstest::replace;
+
 namespace
 {
-std::string readAll(std::FILE* stream)
-{
-    std::string text;
-    char buffer[64];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
-        text.append(buffer, got);
-    return text;
-}
-
 unsigned modeOf(const fs::path& path)
 {
     struct stat info
     {
     };
     return ::stat(path.c_str(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool replace(const fs::path& target, const std::string& content)
-{
-    platform::CFileReplacement replacement;
-    std::FILE* stream = replacement.begin(target.c_str());
-    return stream != nullptr && std::fwrite(content.data(), content.size(), 1, stream) == 1 &&
-           replacement.commit();
 }
 
 // Runs the body as the user nobody in a child process when the tests run as root, who may write any file;
