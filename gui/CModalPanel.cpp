@@ -4,6 +4,7 @@
 #include "gui/CFontRenderer.h"
 #include "gui/CFrame.h"
 #include "gui/CTextEdit.h"
+#include "gui/PanelColors.h"
 
 #include <algorithm>
 
@@ -21,12 +22,13 @@ constexpr CCoord kFieldHeight = 18;
 // A tracking wait: the loop looks at the window again at least this often.
 constexpr int kWaitMs = 50;
 
-constexpr CColor kPanelColor{240, 240, 240, 255};
-constexpr CColor kBorderColor{96, 96, 96, 255};
-constexpr CColor kTextColor{0, 0, 0, 255};
+// The look of the kit's pop-up menus, with buttons a shade darker than the face.
+constexpr CColor kPanelColor = PanelColors::kFace;
+constexpr CColor kBorderColor = PanelColors::kBorder;
+constexpr CColor kTextColor = PanelColors::kText;
 constexpr CColor kButtonColor{225, 225, 225, 255};
 constexpr CColor kButtonBorderColor{120, 120, 120, 255};
-constexpr CColor kDefaultButtonColor{51, 102, 204, 255};
+constexpr CColor kDefaultButtonColor = PanelColors::kHighlight;
 
 int lineHeight(CFont font)
 {
