@@ -349,6 +349,13 @@ bool CX11Window::dispatchModalInput(int timeoutMs)
 {
     if (!display)
         return false;
+    // A panel nobody can see would wait for an answer for ever: a hidden window takes none.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    {
+        X11Support::takeErrors(display);
+        return false;
+    }
     if (XPending(display) == 0)
     {
         pollfd fd{ConnectionNumber(display), POLLIN, 0};

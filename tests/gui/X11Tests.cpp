@@ -212,6 +212,11 @@ TEST_F(X11Editor, AModalPanelTakesTheWindowsKeysAndClicks)
     EXPECT_EQ(CModalPanel::run(frame, CModalPanel::kQuestion, "Delete Preset?", "Sure?"),
               CModalPanel::kCancel);
     EXPECT_EQ(frame->getNbViews(), 0);
+
+    // A window the host hides cannot show a panel, which then waits for nobody.
+    XUnmapWindow(display, parent);
+    XSync(display, False);
+    EXPECT_EQ(CModalPanel::run(frame, CModalPanel::kMessage, "Error", "text"), CModalPanel::kNoInput);
     editor.close();
 }
 
