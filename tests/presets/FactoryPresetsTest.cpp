@@ -76,6 +76,8 @@ std::vector<float> noiseMix(double seconds)
 struct Rendered
 {
     double samplePeak = 0, truePeak = 0, loudness = 0, largestReduction = 0;
+    double largestReductionLater =
+        0;                     // after the first two seconds, where how the engine starts plays no part
     std::vector<float> output; // interleaved, latency trimmed
 };
 
@@ -93,14 +95,17 @@ Rendered render(const std::vector<char>& preset, const std::vector<float>& input
     const size_t frames = input.size() / 2;
     const size_t latency = size_t(std::max(0, host.effect()->initialDelay));
     std::vector<std::vector<float>> in(2, std::vector<float>(kBlock)), out(2, std::vector<float>(kBlock));
-    float deepest = 0.f;
+    float deepest = 0.f, deepestLater = 0.f;
     for (size_t start = 0; start < frames + latency; start += kBlock)
     {
         for (size_t i = 0; i < size_t(kBlock); ++i)
             for (size_t ch = 0; ch < 2; ++ch)
                 in[ch][i] = start + i < frames ? input[(start + i) * 2 + ch] : 0.f;
         host.process(in, out);
-        deepest = std::min(deepest, host.readMeter(kGainReductionMeter));
+        const float reading = host.readMeter(kGainReductionMeter);
+        deepest = std::min(deepest, reading);
+        if (start >= size_t(2 * kRate))
+            deepestLater = std::min(deepestLater, reading);
         for (size_t i = 0; i < size_t(kBlock); ++i)
             if (start + i >= latency && start + i < frames + latency)
                 for (size_t ch = 0; ch < 2; ++ch)
@@ -113,6 +118,7 @@ Rendered render(const std::vector<char>& preset, const std::vector<float>& input
     result.loudness = levels.loudnessLufs();
     // As merlow-render reports it: -20 log10(2^(32 r)).
     result.largestReduction = -20.0 * 32.0 * double(deepest) * std::log10(2.0);
+    result.largestReductionLater = -20.0 * 32.0 * double(deepestLater) * std::log10(2.0);
     return result;
 }
 
@@ -140,8 +146,9 @@ class FactoryPresets : public ::testing::Test
             {
                 Rendered r = render(preset, *input);
                 std::printf("%-15s %-9s  sample peak %+6.2f dBFS  true peak %+6.2f dBTP  %6.2f LUFS  "
-                            "largest reduction %5.2f dB\n",
-                            name, mix, r.samplePeak, r.truePeak, r.loudness, r.largestReduction);
+                            "largest reduction %5.2f dB (%5.2f dB after 2 s)\n",
+                            name, mix, r.samplePeak, r.truePeak, r.loudness, r.largestReduction,
+                            r.largestReductionLater);
                 results[std::string(name) + "/" + mix] = std::move(r);
             }
         }
