@@ -8,6 +8,7 @@
 #include "controls/CStateButton.h"
 #include "controls/CValueDisplay.h"
 #include "gui/CFrame.h"
+#include "gui/CModalPanel.h"
 #include "gui/CPlatformWindow.h"
 #include "platform/Clock.h"
 #include "platform/SpecialFolders.h"
@@ -67,6 +68,8 @@ bool CMerlowEditor::open(void* parent)
     frame = new CFrame(CRect(0, 0, rect.right, rect.bottom), parent, this, scale);
     windowScale = frame->getScale();
     frame->setBackground(background);
+    windowDialogs = std::make_unique<CModalPanelDialogs>(frame);
+    platform::installWindowDialogs(windowDialogs.get());
     return true;
 }
 
@@ -132,6 +135,9 @@ void CMerlowEditor::close()
 
 void CMerlowEditor::destroyWindow()
 {
+    if (windowDialogs)
+        platform::withdrawWindowDialogs(windowDialogs.get());
+    windowDialogs.reset();
     if (frame)
     {
         // Normally gone with close; a bar left by an editor destroyed open takes its controls off the frame.
@@ -157,6 +163,8 @@ void CMerlowEditor::idle()
 {
     applyDeferredParameters();
     AEffGUIEditor::idle();
+    // A report from this editor's idle belongs in this editor's window, whichever opened last.
+    const platform::CScopedWindowDialogs dialogsHere(windowDialogs.get());
     plugin->reportPendingError();
     // A size chosen in the options menu: the menu's handler has returned, so the window may go now.
     if (rescalePending)

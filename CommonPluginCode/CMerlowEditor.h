@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 class CBitmap;
+class CModalPanelDialogs;
 class CMerlowAudioEffectX;
 class COptionsMenu;
 class CPresetBar;
@@ -49,7 +51,8 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     ~CMerlowEditor() override;
 
     // Steps common to every family editor: stores the window, creates the frame on the stereo background.
-    // A derived open calls it first and finishOpen last. Returns false if the frame cannot be made.
+    // A derived open calls it first and finishOpen last. Returns false if the frame cannot be made. While
+    // the window is open, messages that the system cannot show on this thread appear in it.
     bool open(void* parent) override;
     // Hands the preset bar's state to the plug-in and destroys the bar, the frame and every control.
     void close() override;
@@ -173,6 +176,7 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     // Reopens the window at the chosen scale if the host resizes its window.
     void applyScaleChange();
 
+    std::unique_ptr<CModalPanelDialogs> windowDialogs; // installed while the window is open
     CControl* layout[kLayoutGroups][kLayoutSlots] = {};
     CRect monoRects[kLayoutGroups][kLayoutSlots];
     CRect stereoRects[kLayoutGroups][kLayoutSlots];

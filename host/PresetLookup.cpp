@@ -1,6 +1,7 @@
 #include "host/PresetLookup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,8 +138,20 @@ std::vector<fs::directory_entry> sortedEntries(const fs::path& folder)
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(*it);
+    // The order the preset bar lists them in: by name, case aside, then as written.
+    const auto folded = [](std::string text)
+    {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
     std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+              [&](const auto& a, const auto& b)
+              {
+                  const std::string x = a.path().filename().string(), y = b.path().filename().string();
+                  const std::string fx = folded(x), fy = folded(y);
+                  return fx != fy ? fx < fy : x < y;
+              });
     return entries;
 }
 
@@ -160,6 +173,33 @@ void forEachPreset(const fs::path& folder, int depth,
         else if (entry.is_regular_file(error) && presetEntryName(entry.path(), name))
             stop = visit(entry.path(), name);
     }
+}
+
+bool sameName(const std::string& a, const std::string& b, bool caseAside)
+{
+    if (!caseAside)
+        return a == b;
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// The first preset file below folder, depth first, listed under name; empty when there is none.
+std::string firstPresetNamed(const std::string& folder, const std::string& name, bool caseAside)
+{
+    std::string found;
+    bool stop = false;
+    forEachPreset(
+        folder, 0,
+        [&](const fs::path& file, const std::string& entry)
+        {
+            if (!sameName(entry, name, caseAside))
+                return false;
+            found = file.string();
+            return true;
+        },
+        stop);
+    return found;
 }
 
 } // namespace
@@ -209,21 +249,13 @@ std::string findPresetFile(const std::string& name, const std::vector<std::strin
         const fs::path direct = fs::path(folder) / (name + extension);
         if (fs::is_regular_file(direct, error))
             return direct.string();
-        std::string found;
-        bool stop = false;
-        forEachPreset(
-            folder, 0,
-            [&](const fs::path& file, const std::string& entry)
-            {
-                if (entry != name)
-                    return false;
-                found = file.string();
-                return true;
-            },
-            stop);
-        if (!found.empty())
+        if (const std::string found = firstPresetNamed(folder, name, false); !found.empty())
             return found;
     }
+    // The library lists names case aside, so a name typed in another case still finds its preset.
+    for (const std::string& folder : folders)
+        if (const std::string found = firstPresetNamed(folder, name, true); !found.empty())
+            return found;
     return name;
 }
 

@@ -13,8 +13,9 @@ namespace merlow::render
 // The folders searched, in order; folders that do not exist are left out.
 std::vector<std::string> presetFolders(const std::string& pluginLibrary, const std::string& programFolder);
 
-// The file for NAME. A name that ends in ".vpt" or holds a '/' is a path and is returned as it is; a name
-// found in none of the folders is returned as it is too, for the preset reader to report.
+// The file for NAME: the first preset listed under it, depth first in the preset bar's order, the exact
+// name before one that differs in case only. A name that ends in ".vpt" or holds a '/' is a path and is
+// returned as it is; a name found in none of the folders is returned as it is too.
 std::string findPresetFile(const std::string& name, const std::vector<std::string>& folders);
 
 // The preset names of the folders, for a message when a name is not found.

@@ -59,6 +59,9 @@ TEST_F(PresetByName, isFoundInTheLibraryAndItsSubfolders)
     EXPECT_NEAR(gainDb(), -6.0, 1e-3);
     ASSERT_EQ(render("Deep").exitCode, 0);
     EXPECT_NEAR(gainDb(), -12.0, 1e-3);
+    // Names are listed case aside, and found so too.
+    ASSERT_EQ(render("deep").exitCode, 0);
+    EXPECT_NEAR(gainDb(), -12.0, 1e-3);
     // The folder chosen in the editor, as the plug-in's settings file keeps it, is the library.
     ASSERT_EQ(render("Mine", "\"PresetPath\"=\"" + folder.path("chosen") + "\"\n").exitCode, 0);
     EXPECT_NEAR(gainDb(), -3.0, 1e-3);
