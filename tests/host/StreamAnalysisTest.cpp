@@ -1,9 +1,12 @@
 // The analyses on worker threads give exactly the figures of one libebur128 state over the whole stream,
-// however the stream is cut into blocks.
+// however the stream is cut into blocks, and the loudness and true peak the report gave before they did.
 #include "HostTestSupport.h"
 #include "host/LevelAnalysis.h"
 #include "host/StreamAnalysis.h"
 
+#include <algorithm>
+#include <cmath>
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 using namespace merlow::render;
@@ -35,6 +38,22 @@ TEST(ConcurrentAnalysis, matchesOneStateOverTheWholeStream)
         CLevelAnalysis whole(audio->channels, audio->sampleRate);
         whole.add(audio->samples.data(), frames);
         const LevelFigures reference = whole.figures();
+
+        // The figures the report showed when one libebur128 state measured loudness and true peak together.
+        ebur128_state* state = ebur128_init(static_cast<unsigned>(audio->channels), 48000,
+                                            EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+        ebur128_add_frames_float(state, audio->samples.data(), static_cast<size_t>(frames));
+        double loudness = 0.0, peak = 0.0;
+        ebur128_loudness_global(state, &loudness);
+        for (unsigned ch = 0; ch < static_cast<unsigned>(audio->channels); ++ch)
+        {
+            double channelPeak = 0.0;
+            ebur128_true_peak(state, ch, &channelPeak);
+            peak = std::max(peak, channelPeak);
+        }
+        ebur128_destroy(&state);
+        EXPECT_EQ(reference.loudnessLufs, loudness);
+        EXPECT_EQ(reference.truePeakDb, 20.0 * std::log10(peak));
         EXPECT_GT(reference.loudnessLufs, -30.0);
         EXPECT_GT(reference.truePeakDb, reference.samplePeakDb);
         EXPECT_GT(reference.shortTermMaxLufs, reference.loudnessLufs);
