@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace
@@ -25,6 +26,10 @@ CMerlowAudioEffectX::CMerlowAudioEffectX(audioMasterCallback audioMaster, VstInt
     getHostVendorString(hostVendorString);
     hostVendorVersion = getHostVendorVersion();
 
+    // The editor's pending record and the record readers are sized for at most this many parameters.
+    if (numParams < 0 || numParams > CEditorNotifier::kMaxParameters || numPrograms < 0 ||
+        numPrograms > kProgramCapacity)
+        throw std::invalid_argument("CMerlowAudioEffectX: too many parameters or programs");
     numParameters = numParams;
     numHostParameters = numParams;
     numStoredParameters = numParams;
@@ -33,8 +38,8 @@ CMerlowAudioEffectX::CMerlowAudioEffectX(audioMasterCallback audioMaster, VstInt
     // The library's own file name decides the mono build, once.
     if (platform::moduleFileName().find("Mono") != std::string::npos)
         maxChannels = 1;
-    numInputs = maxChannels;
-    numOutputs = maxChannels;
+    numInputs = maxChannels.load();
+    numOutputs = maxChannels.load();
     setNumInputs(maxChannels);
     setNumOutputs(maxChannels);
 
@@ -43,10 +48,12 @@ CMerlowAudioEffectX::CMerlowAudioEffectX(audioMasterCallback audioMaster, VstInt
     programBlockSize = CMerlowProgram::kNameSize + 4 * numStoredParameters;
     presetRecordSize = kNameFieldOffset + programBlockSize;
     bankRecordSize = kRecordHeaderSize + programCount * programBlockSize;
-    presetBuffer.reset(new uint8_t[static_cast<size_t>(presetRecordSize)]());
+    presetChunkBuffer.reset(new uint8_t[static_cast<size_t>(presetRecordSize)]());
+    bankChunkBuffer.reset(new uint8_t[static_cast<size_t>(bankRecordSize)]());
+    incomingChunk.reset(new uint8_t[static_cast<size_t>(bankRecordSize)]());
+    presetFileBuffer.reset(new uint8_t[static_cast<size_t>(presetRecordSize)]());
     otherBuffer.reset(new uint8_t[static_cast<size_t>(presetRecordSize)]());
     scratchBuffer.reset(new uint8_t[static_cast<size_t>(presetRecordSize)]());
-    bankBuffer.reset(new uint8_t[static_cast<size_t>(bankRecordSize)]());
 
     editing.reset(new std::atomic<bool>[static_cast<size_t>(numParameters)]);
     plainValues.reset(new std::atomic<float>[static_cast<size_t>(numParameters)]);
@@ -77,29 +84,26 @@ void CMerlowAudioEffectX::open()
     int32_t code = kNoRecordedCode;
     try
     {
-        if (editorHooks)
-            editorHooks->setEffectReady(false);
+        notifier.setReady(false);
         engine.reclaim();
-        if (pendingError != 0)
+        if (notifier.getPendingError() != 0)
         {
-            code = pendingError;
+            code = notifier.getPendingError();
             reportFatalError(code, 457, "open():catch_all");
             return;
         }
         int32_t rc = initialise(numInputs, true);
         if (rc != 0)
         {
-            if (editorHooks)
-                editorHooks->setEffectReady(false);
+            notifier.setReady(false);
             reportFatalError(rc, 457, "open():catch_all");
             return;
         }
-        pendingError = 0;
+        notifier.setPendingError(0);
         initialised = true;
         isOpen = true;
         errorReported = false;
-        if (editorHooks)
-            editorHooks->setEffectReady(true);
+        notifier.setReady(true);
         applyDefaults();
         storeOtherState();
     }
@@ -130,7 +134,7 @@ void CMerlowAudioEffectX::close()
 {
     if (isResumed)
         suspend();
-    pendingError = 0;
+    notifier.setPendingError(0);
     isOpen = false;
     initialised = false;
     engine.reclaim();
@@ -138,8 +142,7 @@ void CMerlowAudioEffectX::close()
 
 void CMerlowAudioEffectX::suspend()
 {
-    if (editorHooks)
-        editorHooks->setEffectSuspended(true);
+    notifier.setSuspended(true);
     isResumed = false;
 }
 
@@ -147,7 +150,13 @@ void CMerlowAudioEffectX::resume()
 {
     if (!isOpen || isResumed)
         return;
-    prepareSpareEngine();
+    // Processors replaced earlier are freed here, and a spare one made, but never from inside the audio
+    // callback (the host channel correction resumes from there).
+    if (!notifier.inAudioCallback())
+    {
+        engine.reclaim();
+        prepareSpareEngine();
+    }
     bool changed = updatePinConfiguration();
     VstInt32 rc = 0;
     bool ready = true;
@@ -156,15 +165,10 @@ void CMerlowAudioEffectX::resume()
         rc = initialise(numOutputs, false);
         initialised = rc == 0;
         ready = initialised;
-        if (editorHooks)
-            editorHooks->setEffectReady(ready);
+        notifier.setReady(ready);
     }
     if (ready)
-    {
-        starting = true;
         rc = startEngine(numOutputs, changed);
-        starting = false;
-    }
     sampleRateChanged = false;
     blockSizeChanged = false;
     if (rc == 0)
@@ -172,9 +176,16 @@ void CMerlowAudioEffectX::resume()
         isResumed = true;
         firstProcessPending = true;
         errorReported = false;
-        if (editorHooks)
-            editorHooks->setEffectSuspended(false);
+        notifier.setSuspended(false);
     }
+}
+
+void CMerlowAudioEffectX::restart()
+{
+    ++restarts;
+    suspend();
+    resume();
+    ++restarts;
 }
 
 void CMerlowAudioEffectX::setSampleRate(float rate)
@@ -186,10 +197,7 @@ void CMerlowAudioEffectX::setSampleRate(float rate)
     {
         sampleRateChanged = true;
         if (isResumed)
-        {
-            suspend();
-            resume();
-        }
+            restart();
     }
 }
 
@@ -202,10 +210,7 @@ void CMerlowAudioEffectX::setBlockSize(VstInt32 size)
     {
         blockSizeChanged = true;
         if (isResumed)
-        {
-            suspend();
-            resume();
-        }
+            restart();
     }
 }
 
@@ -223,10 +228,20 @@ void CMerlowAudioEffectX::setBackwardCompatibilityMode(bool /*on*/)
 
 void CMerlowAudioEffectX::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
 {
+    // Whatever this call changes (the channel correction restarts the engine) reaches the editor only
+    // through the pending record, even when the host processes on its user-interface thread.
+    CEditorNotifier::CAudioCallback callback(notifier);
+    const uint32_t restartsBefore = restarts.load();
     if (firstProcessPending.exchange(false))
         checkHostChannelQuirk(inputs, outputs);
     if (!isResumed)
+    {
+        // Not resumed because of a restart from inside the plug-in (odd while one runs): the block is silent.
+        // Suspended by the host, the buffers stay as the host passed them.
+        if ((restartsBefore & 1u) != 0 || restarts.load() != restartsBefore)
+            writeSilence(outputs, sampleFrames);
         return;
+    }
     int ins = numInputs;
     int outs = numOutputs;
     float* pair[2];
@@ -241,10 +256,17 @@ void CMerlowAudioEffectX::processReplacing(float** inputs, float** outputs, VstI
     VstInt32 rc = processAudio(pair, outputs, sampleFrames, true);
     if (rc != 0 && !errorReported)
     {
-        pendingError = rc;
+        notifier.setPendingError(rc);
         return;
     }
     processedSinceQuery = true;
+}
+
+void CMerlowAudioEffectX::writeSilence(float** outputs, VstInt32 sampleFrames) const
+{
+    for (VstInt32 ch = 0; ch < cEffect.numOutputs; ++ch)
+        for (VstInt32 i = 0; i < sampleFrames; ++i)
+            outputs[ch][i] = 0.0f;
 }
 
 // The accumulating variant of the process path. No host call reaches it: the host's accumulating callback
@@ -286,7 +308,7 @@ bool CMerlowAudioEffectX::reportFatalError(int32_t code, int /*line*/, const cha
 {
     if (code == 0)
         return false;
-    pendingError = 0;
+    notifier.setPendingError(0);
     char caption[256] = "Unknown";
     getHostProductString(caption);
     char name[256] = "MerlowBaseEffect";
@@ -298,10 +320,11 @@ bool CMerlowAudioEffectX::reportFatalError(int32_t code, int /*line*/, const cha
     return true;
 }
 
+// The editor's idle calls it on the user-interface thread, which is also where replaced processors are freed.
 void CMerlowAudioEffectX::reportPendingError()
 {
     engine.reclaim();
-    int32_t code = pendingError;
+    int32_t code = notifier.getPendingError();
     if (code != 0 && !errorReported)
     {
         errorReported = true;
@@ -311,7 +334,6 @@ void CMerlowAudioEffectX::reportPendingError()
 
 float CMerlowAudioEffectX::getMeterValue(int index, bool* over)
 {
-    engine.reclaim();
     CEngineUse use(engine);
     if (!use || !isOpen || !isResumed || bypassed)
     {
@@ -339,10 +361,4 @@ float CMerlowAudioEffectX::getMeterValue(int index, bool* over)
     default:
         return static_cast<float>(v);
     }
-}
-
-void CMerlowAudioEffectX::notifyProgramShown(bool clearModifiedMark)
-{
-    if (editorHooks)
-        editorHooks->showProgramInPresetBar(getCurrentProgram()->getName(), clearModifiedMark);
 }

@@ -2,11 +2,14 @@
 // the preset and bank records and the A/B compare state. A derived plug-in supplies the engine, the
 // per-parameter engine step, its names and its latency.
 //
-// Threads: the host's audio thread calls processReplacing only; parameters may be set from any thread;
-// everything else runs on the host's user-interface thread. Flags read across threads are atomics, written
-// and read whole.
+// Threads: the host's audio thread calls processReplacing; parameters, bypass, programs and chunks may come
+// from any thread (some hosts send them from their audio thread); everything else runs on the host's
+// user-interface thread. Fields read across threads are atomics, written and read whole. Nothing reaches the
+// editor directly: every notification goes into the pending record of CEditorNotifier, which the editor
+// applies on the user-interface thread.
 #pragma once
 
+#include "CommonPluginCode/CEditorNotifier.h"
 #include "CommonPluginCode/CEngineHolder.h"
 #include "CommonPluginCode/CMerlowProgram.h"
 #include "CommonPluginCode/CParameterDescriptor.h"
@@ -58,8 +61,9 @@ class CMerlowAudioEffectX : public AudioEffectX
     void getParameterLabel(VstInt32 index, char* text) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
 
-    // Programs, bypass and state.
+    // Programs, bypass and state (any thread).
     void setProgram(VstInt32 program) override;
+    VstInt32 getProgram() override { return currentProgramNumber(); }
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool copyProgramName(VstInt32 index, char* text) const;
@@ -135,20 +139,26 @@ class CMerlowAudioEffectX : public AudioEffectX
 
     // For the editor (user-interface thread).
     float getMeterValue(int index, bool* over = nullptr);
-    void setEditorHooks(CMerlowEditorHooks* hooks) { editorHooks = hooks; }
-    const CParameterDescriptor* getParameterTable() const { return parameterTable; }
-    // Any thread: the program number is read whole, as the user-interface thread may be changing it.
-    CMerlowProgram* getCurrentProgram() const
+    // Construction only: the editor object, which applies the notifications.
+    void setEditorHooks(CMerlowEditorHooks* hooks)
     {
-        return programs[std::atomic_ref<VstInt32>(const_cast<VstInt32&>(curProgram))
-                            .load(std::memory_order_relaxed)];
+        editorHooks = hooks;
+        notifier.attach(hooks);
     }
+    CEditorNotifier& getEditorNotifier() { return notifier; }
+    const CParameterDescriptor* getParameterTable() const { return parameterTable; }
+    // Any thread: the program number is read whole, as another thread may be changing it.
+    VstInt32 currentProgramNumber() const
+    {
+        return std::atomic_ref<VstInt32>(const_cast<VstInt32&>(curProgram)).load(std::memory_order_relaxed);
+    }
+    CMerlowProgram* getCurrentProgram() const { return programs[currentProgramNumber()]; }
     int getNumInputs() const { return numInputs.load(); }
     int getNumOutputs() const { return numOutputs.load(); }
-    int getMaxChannels() const { return maxChannels; }
+    int getMaxChannels() const { return maxChannels.load(); }
     bool isBypassed() const { return bypassed.load(); }
     bool isResumedNow() const { return isResumed.load(); }
-    int32_t getPendingError() const { return pendingError.load(); }
+    int32_t getPendingError() const { return notifier.getPendingError(); }
     const char* getHostProduct() const { return hostProductString; }
 
   protected:
@@ -158,7 +168,18 @@ class CMerlowAudioEffectX : public AudioEffectX
     void applyDefaults();
     void convertRecordToStored(uint8_t* record, int size, bool isBank) const;
     void convertRecordToHost(uint8_t* record, int size, bool isBank) const;
-    void notifyProgramShown(bool clearModifiedMark);
+    // Applies the current program again without selecting it (the engine start): the preset bar shows its
+    // name and keeps its modified mark.
+    void reapplyCurrentProgram();
+    // Clamps value to 0..1, stores it in program and applies it to the engine and the editor; returns the
+    // value stored.
+    float storeAndApply(CMerlowProgram* program, VstInt32 index, float value);
+    // suspend and resume from inside the plug-in while the host may be processing (a pin query, a rate
+    // change, the channel correction): the blocks that overlap it are silent instead of left as the host
+    // passed them.
+    void restart();
+    // Silence on every output the host passed (the record's output count).
+    void writeSilence(float** outputs, VstInt32 sampleFrames) const;
     bool openPresetStream(const char* path, const char* mode);
     size_t readPresetStream(void* buffer, size_t size);
     bool closePresetStream();
@@ -180,24 +201,29 @@ class CMerlowAudioEffectX : public AudioEffectX
     uint32_t alternativePresetIdentifier = 2001;
     uint32_t formatVersion = 1;
     uint32_t bankIdentifier = 9002;
-    std::unique_ptr<uint8_t[]> presetBuffer; // host chunk and preset files
-    std::unique_ptr<uint8_t[]> otherBuffer;  // the other compare state
+    // One buffer per use, so that no two threads ever share one: a pointer handed to the host by getChunk
+    // stays valid and unchanged until the host's next getChunk of that kind, whatever the user does with
+    // preset files meanwhile.
+    std::unique_ptr<uint8_t[]> presetChunkBuffer; // getChunk of a preset
+    std::unique_ptr<uint8_t[]> bankChunkBuffer;   // getChunk of the bank
+    std::unique_ptr<uint8_t[]> incomingChunk;     // setChunk converts a copy of the host's data here
+    std::unique_ptr<uint8_t[]> presetFileBuffer;  // preset files (user-interface thread)
+    std::unique_ptr<uint8_t[]> otherBuffer;       // the other compare state
     std::unique_ptr<uint8_t[]> scratchBuffer;
-    std::unique_ptr<uint8_t[]> bankBuffer;
     char bankName[9] = "Vela Lim";
 
     std::atomic<bool> initialised{false};
     std::atomic<bool> isOpen{false};
     std::atomic<bool> isResumed{false};
     std::atomic<bool> bypassed{false};
-    bool sampleRateChanged = false;
-    bool blockSizeChanged = false;
+    std::atomic<bool> sampleRateChanged{false};
+    std::atomic<bool> blockSizeChanged{false};
     std::atomic<bool> firstProcessPending{false};
-    bool starting = false;
+    std::atomic<uint32_t> restarts{0}; // counts each restart's start and end: odd while one runs
     bool processWhenBypassed = false;
     std::atomic<int> numInputs{2};
     std::atomic<int> numOutputs{2};
-    int maxChannels = 2;
+    std::atomic<int> maxChannels{2};
     int minChannels = 1;
     std::unique_ptr<std::atomic<bool>[]> editing;
     bool noLatencyMode = false;
@@ -207,7 +233,6 @@ class CMerlowAudioEffectX : public AudioEffectX
     bool compareMarks[2] = {true, true};
     int32_t activeSlot = 0;
     CEngineHolder engine;
-    std::atomic<int32_t> pendingError{0};
     float switchThreshold = 0.5f;
     char hostProductString[256] = {};
     int32_t hostVstVersion = 0;
@@ -216,4 +241,5 @@ class CMerlowAudioEffectX : public AudioEffectX
     const CParameterDescriptor* parameterTable;
     FILE* presetStream = nullptr;
     CMerlowEditorHooks* editorHooks = nullptr; // the editor object, owned through AudioEffect::editor
+    CEditorNotifier notifier;
 };

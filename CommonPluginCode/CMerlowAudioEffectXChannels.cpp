@@ -59,7 +59,9 @@ bool CMerlowAudioEffectX::updatePinConfiguration()
 }
 
 // Runs inside the first process call after a resume, on the audio thread: the suspend and resume below switch
-// to a mono engine prepared beforehand, so nothing is allocated here.
+// to a mono engine prepared beforehand and only post to the editor's pending record, so nothing is
+// allocated, freed or drawn here. Should the prepared engine be missing, or no retire slot of the holder be
+// free, the correction waits for a later block rather than allocate or free.
 void CMerlowAudioEffectX::checkHostChannelQuirk(float** inputs, float** outputs)
 {
     if (numOutputs != 2)
@@ -68,9 +70,13 @@ void CMerlowAudioEffectX::checkHostChannelQuirk(float** inputs, float** outputs)
         return;
     if (std::strcmp(hostProductString, "Cubase VST") != 0 || hostVendorVersion < 8200)
         return;
-    suspend();
+    if (!engine.hasSpare(1) || !engine.hasFreeRetireSlot())
+    {
+        firstProcessPending = true;
+        return;
+    }
     maxChannels = 1;
-    resume();
+    restart();
 }
 
 // A pin query detects the connections again; a change found while processing restarts the engine with the new
@@ -81,10 +87,7 @@ bool CMerlowAudioEffectX::queryPinProperties(VstInt32 index, VstPinProperties* p
     int inCount = 0;
     int outCount = 0;
     if (detectPinConfiguration(inCount, outCount) && isResumed)
-    {
-        suspend();
-        resume();
-    }
+        restart();
     return getPinProperties(isOutput ? outCount : inCount, index, properties, isOutput);
 }
 

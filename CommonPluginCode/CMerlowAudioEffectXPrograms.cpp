@@ -1,10 +1,8 @@
-// Programs, bypass and the host's state chunk. User-interface thread.
+// Programs, bypass and the host's state chunk. Any thread: some hosts send them from their audio thread, so
+// none of these allocates, and what they tell the editor goes into the pending record.
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
 
-#include "CommonPluginCode/CMerlowEditorHooks.h"
-
 #include <cstring>
-#include <vector>
 
 void CMerlowAudioEffectX::setProgram(VstInt32 program)
 {
@@ -12,21 +10,24 @@ void CMerlowAudioEffectX::setProgram(VstInt32 program)
         return;
     std::atomic_ref<VstInt32>(curProgram).store(program, std::memory_order_relaxed);
     applyProgram(programs[program]);
-    notifyProgramShown(!starting);
+    notifier.programShown(true);
+}
+
+void CMerlowAudioEffectX::reapplyCurrentProgram()
+{
+    applyProgram(getCurrentProgram());
+    notifier.programShown(false);
 }
 
 void CMerlowAudioEffectX::setProgramName(char* name)
 {
     getCurrentProgram()->setName(name);
-    notifyProgramShown(!starting);
+    notifier.programShown(true);
 }
 
 void CMerlowAudioEffectX::getProgramName(char* name)
 {
-    const char* source = getCurrentProgram()->getName();
-    size_t length = strnlen(source, CMerlowProgram::kNameSize - 1);
-    std::memcpy(name, source, length);
-    name[length] = 0;
+    getCurrentProgram()->copyName(name);
 }
 
 // Not reached by any host call (the indexed query answers false); kept for callers that want a program's
@@ -35,10 +36,7 @@ bool CMerlowAudioEffectX::copyProgramName(VstInt32 index, char* text) const
 {
     if (index < 0 || index >= programCount)
         return false;
-    const char* source = programs[index]->getName();
-    size_t length = strnlen(source, CMerlowProgram::kNameSize - 1);
-    std::memcpy(text, source, length);
-    text[length] = 0;
+    programs[index]->copyName(text);
     return true;
 }
 
@@ -54,9 +52,8 @@ VstInt32 CMerlowAudioEffectX::beginLoadProgram(void* /*chunkInfo*/)
 
 bool CMerlowAudioEffectX::setBypass(bool onOff)
 {
-    if (editorHooks)
-        editorHooks->setEffectBypassed(onOff);
     bypassed = onOff;
+    notifier.setBypassed(onOff);
     return true;
 }
 
@@ -64,14 +61,14 @@ VstInt32 CMerlowAudioEffectX::getChunk(void** data, bool isPreset)
 {
     if (isPreset)
     {
-        writePresetRecord(presetBuffer.get());
-        convertRecordToStored(presetBuffer.get(), presetRecordSize, false);
-        *data = presetBuffer.get();
+        writePresetRecord(presetChunkBuffer.get());
+        convertRecordToStored(presetChunkBuffer.get(), presetRecordSize, false);
+        *data = presetChunkBuffer.get();
         return presetRecordSize;
     }
-    writeBankRecord(bankBuffer.get());
-    convertRecordToStored(bankBuffer.get(), bankRecordSize, true);
-    *data = bankBuffer.get();
+    writeBankRecord(bankChunkBuffer.get());
+    convertRecordToStored(bankChunkBuffer.get(), bankRecordSize, true);
+    *data = bankChunkBuffer.get();
     return bankRecordSize;
 }
 
@@ -86,11 +83,12 @@ VstInt32 CMerlowAudioEffectX::setChunk(void* data, VstInt32 byteSize, bool isPre
     int32_t limit = isPreset ? presetRecordSize : bankRecordSize;
     int32_t size = byteSize < limit ? byteSize : limit;
     // The host's buffer stays as the host gave it: convert a copy.
-    std::vector<uint8_t> record(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    convertRecordToHost(record.data(), size, !isPreset);
-    bool ok = isPreset ? readPresetRecord(record.data(), size) : readBankRecord(record.data(), size);
+    uint8_t* record = incomingChunk.get();
+    std::memcpy(record, data, static_cast<size_t>(size));
+    convertRecordToHost(record, size, !isPreset);
+    bool ok = isPreset ? readPresetRecord(record, size) : readBankRecord(record, size);
     if (!ok)
         return 0;
-    notifyProgramShown(true);
+    notifier.programShown(true);
     return 1;
 }

@@ -13,6 +13,9 @@
 namespace
 {
 constexpr int kNameWords = CMerlowProgram::kNameSize / 4;
+// Room for the block of a program of any size the editor notifications allow; blocks are built on the stack,
+// so readers called on any thread neither allocate nor share a buffer.
+constexpr int kMaxBlockSize = CMerlowProgram::kNameSize + 4 * CEditorNotifier::kMaxParameters;
 
 uint32_t swapWord(uint32_t w)
 {
@@ -119,16 +122,17 @@ bool CMerlowAudioEffectX::readPresetRecord(uint8_t* record, VstInt32 size)
     readReservedArea(record + kReservedAreaOffset);
 
     // Values the record does not hold keep what the program has.
-    std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<size_t>(programBlockSize)]);
-    getCurrentProgram()->copyBlockTo(block.get());
+    CMerlowProgram* program = getCurrentProgram();
+    uint8_t block[kMaxBlockSize];
+    program->copyBlockTo(block);
     int available = size - kNameFieldOffset;
-    std::memcpy(block.get(), record + kNameFieldOffset,
+    std::memcpy(block, record + kNameFieldOffset,
                 static_cast<size_t>(available < programBlockSize ? available : programBlockSize));
-    swapWords(block.get(), kNameWords);
-    terminateName(block.get());
-    convertValuesIn(version, block.get());
-    getCurrentProgram()->setBlock(block.get());
-    applyProgram(getCurrentProgram());
+    swapWords(block, kNameWords);
+    terminateName(block);
+    convertValuesIn(version, block);
+    program->setBlock(block);
+    applyProgram(program);
     return true;
 }
 
@@ -146,16 +150,16 @@ bool CMerlowAudioEffectX::readBankRecord(uint8_t* record, VstInt32 size)
         return false;
     readReservedArea(record + kReservedAreaOffset);
 
-    std::unique_ptr<uint8_t[]> block(new uint8_t[static_cast<size_t>(programBlockSize)]);
+    uint8_t block[kMaxBlockSize];
     for (int i = 0; i < programCount; ++i)
     {
-        programs[i]->copyBlockTo(block.get());
-        std::memcpy(block.get(), record + kRecordHeaderSize + i * stride,
+        programs[i]->copyBlockTo(block);
+        std::memcpy(block, record + kRecordHeaderSize + i * stride,
                     static_cast<size_t>(stride < programBlockSize ? stride : programBlockSize));
-        swapWords(block.get(), kNameWords);
-        terminateName(block.get());
-        convertValuesIn(version, block.get());
-        programs[i]->setBlock(block.get());
+        swapWords(block, kNameWords);
+        terminateName(block);
+        convertValuesIn(version, block);
+        programs[i]->setBlock(block);
     }
     applyProgram(getCurrentProgram());
     return true;
@@ -189,12 +193,12 @@ bool CMerlowAudioEffectX::savePresetFile(const char* path, char* errorText)
     }
     CMerlowProgram* program = getCurrentProgram();
     char previousName[CMerlowProgram::kNameSize];
-    std::memcpy(previousName, program->getName(), sizeof(previousName));
+    program->copyName(previousName);
     program->setName(presetBaseName(path).c_str());
 
-    writePresetRecord(presetBuffer.get());
-    convertRecordToStored(presetBuffer.get(), presetRecordSize, false);
-    if (std::fwrite(presetBuffer.get(), static_cast<size_t>(presetRecordSize), 1, stream) == 1 &&
+    writePresetRecord(presetFileBuffer.get());
+    convertRecordToStored(presetFileBuffer.get(), presetRecordSize, false);
+    if (std::fwrite(presetFileBuffer.get(), static_cast<size_t>(presetRecordSize), 1, stream) == 1 &&
         replacement.commit())
         return true;
     program->setName(previousName);
@@ -209,7 +213,7 @@ bool CMerlowAudioEffectX::loadPresetFile(const char* path, char* errorText)
         std::snprintf(errorText, kErrorTextSize, "%s", "Unable to open preset file");
         return false;
     }
-    size_t count = readPresetStream(presetBuffer.get(), static_cast<size_t>(presetRecordSize));
+    size_t count = readPresetStream(presetFileBuffer.get(), static_cast<size_t>(presetRecordSize));
     bool ok = false;
     if (count < 1)
     {
@@ -217,8 +221,8 @@ bool CMerlowAudioEffectX::loadPresetFile(const char* path, char* errorText)
     }
     else
     {
-        convertRecordToHost(presetBuffer.get(), static_cast<int>(count), false);
-        ok = readPresetRecord(presetBuffer.get(), static_cast<VstInt32>(count));
+        convertRecordToHost(presetFileBuffer.get(), static_cast<int>(count), false);
+        ok = readPresetRecord(presetFileBuffer.get(), static_cast<VstInt32>(count));
         if (!ok)
             std::snprintf(errorText, kErrorTextSize, "%s", "Unable to load incompatible preset data");
     }
@@ -274,9 +278,10 @@ void CMerlowAudioEffectX::swapAB()
     // swap there and back restores every value exactly.
     uint8_t* block = scratchBuffer.get() + kNameFieldOffset;
     convertValuesIn(formatVersion, block);
-    getCurrentProgram()->setBlock(block);
-    applyProgram(getCurrentProgram());
-    notifyProgramShown(false);
+    CMerlowProgram* program = getCurrentProgram();
+    program->setBlock(block);
+    applyProgram(program);
+    notifier.programShown(false);
 }
 
 void CMerlowAudioEffectX::setCompareMarks(const bool marks[2], int slot)

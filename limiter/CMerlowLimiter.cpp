@@ -22,13 +22,6 @@ float* blockValue(uint8_t* block, int row)
 {
     return reinterpret_cast<float*>(block + CMerlowProgram::kNameSize) + row;
 }
-
-CLimiterProcessor* newProcessor(int channels)
-{
-    if (channels == 1)
-        return new (std::nothrow) CMonoLimiterProcessor();
-    return new (std::nothrow) CStereoLimiterProcessor();
-}
 } // namespace
 
 CMerlowLimiter::CMerlowLimiter(audioMasterCallback audioMaster)
@@ -102,7 +95,10 @@ VstInt32 CMerlowLimiter::processAudio(float** channelInputs, float** outputs, Vs
 {
     CEngineUse use(engine);
     if (!use || !isResumed)
+    {
+        writeSilence(outputs, sampleFrames);
         return 0;
+    }
     CLimiterEngine& e = use->getEngine();
     if (numOutputs == 2)
         e.processBlockStereo(channelInputs[0], channelInputs[1], outputs[0], outputs[1], sampleFrames,
@@ -124,6 +120,13 @@ bool CMerlowLimiter::hostNeedsChannelCorrection() const
     return maxChannels > 1 && std::strcmp(hostProductString, "Cubase VST") == 0 && hostVendorVersion >= 8200;
 }
 
+CLimiterProcessor* CMerlowLimiter::newProcessor(int channels)
+{
+    if (channels == 1)
+        return new (std::nothrow) CMonoLimiterProcessor();
+    return new (std::nothrow) CStereoLimiterProcessor();
+}
+
 void CMerlowLimiter::prepareSpareEngine()
 {
     // The host channel correction switches to a mono engine from inside a process call; it is made here, on
@@ -134,23 +137,32 @@ void CMerlowLimiter::prepareSpareEngine()
 
 VstInt32 CMerlowLimiter::createEngine(int channels, bool /*fromOpen*/)
 {
-    CLimiterProcessor* processor = engine.takeSpare(channels == 1 ? 1 : 2);
+    const int count = channels == 1 ? 1 : 2;
+    const bool inCallback = notifier.inAudioCallback();
+    // Inside the audio callback (the channel correction) only the engine prepared on the user-interface
+    // thread may be used; should a pin query on another thread have taken it or the last free retire slot
+    // meanwhile, the correction fails rather than allocate or free here.
+    CLimiterProcessor* processor = engine.takeSpare(count);
+    if (!processor && inCallback)
+        return kEngineAllocationFailed;
     if (!processor)
         processor = newProcessor(channels);
     while (!engine.replace(processor))
     {
+        if (inCallback)
+        {
+            engine.setSpare(processor, count);
+            return kEngineAllocationFailed;
+        }
         // Every retire slot is taken by processors that some use still holds; they are released within one
-        // process call. Only a user-interface thread ever gets here.
+        // process call.
         engine.reclaim();
         std::this_thread::yield();
     }
     if (!processor)
         return kEngineAllocationFailed;
-    if (editorHooks)
-    {
-        editorHooks->setChannelLayout(channels);
-        editorHooks->setReconControlsHidden(false);
-    }
+    notifier.setChannelLayout(channels);
+    notifier.setReconControlsHidden(false);
     return 0;
 }
 
@@ -163,7 +175,7 @@ VstInt32 CMerlowLimiter::startEngine(int /*channels*/, bool channelsChanged)
         use->setSampleRate(sampleRate);
         use->reset();
     }
-    setProgram(curProgram);
+    reapplyCurrentProgram();
     updateLatency();
     if (channelsChanged)
         ioChanged();

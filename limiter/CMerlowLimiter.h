@@ -29,6 +29,11 @@ class CMerlowLimiter : public CMerlowAudioEffectX
 
     static constexpr VstInt32 kEngineAllocationFailed = static_cast<VstInt32>(0xA1000003u);
 
+  protected:
+    // A new engine processor for one or two channels, or null when it cannot be allocated. User-interface
+    // thread.
+    virtual CLimiterProcessor* newProcessor(int channels);
+
   private:
     bool hostNeedsChannelCorrection() const;
 };

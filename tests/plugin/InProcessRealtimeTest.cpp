@@ -1,4 +1,4 @@
-// What a host cannot see from outside: the audio path allocates nothing.
+// What a host cannot see from outside: the audio path allocates nothing, from the first block on.
 #include "CTestHost.h"
 #include "AllocationCounter.h"
 #include "InProcessEntry.h"
@@ -20,11 +20,11 @@ TEST(InProcessRealtime, ProcessingAllocatesNothing)
     float* inputs[2] = {in[0].data(), in[1].data()};
     float* outputs[2] = {out[0].data(), out[1].data()};
     AEffect* e = host.effect();
-    e->processReplacing(e, inputs, outputs, 256); // the first block runs the host channel check
     EngineTest::startCountingAllocations();
     for (int block = 0; block < 200; ++block)
     {
-        e->setParameter(e, 0, (block % 10) * 0.1f); // automation from the audio thread too
+        if (block > 0)                                  // the first block runs the host channel check
+            e->setParameter(e, 0, (block % 10) * 0.1f); // automation from the audio thread too
         e->processReplacing(e, inputs, outputs, 256);
     }
     EXPECT_EQ(EngineTest::stopCountingAllocations(), 0);
