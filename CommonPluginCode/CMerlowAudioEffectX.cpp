@@ -15,6 +15,17 @@
 namespace
 {
 constexpr int32_t kNoRecordedCode = -2;
+
+// The file name of a module path: what follows the last separator.
+std::string fileNameOf(const std::string& path)
+{
+#if defined(_WIN32)
+    const size_t separator = path.find_last_of("\\/:");
+#else
+    const size_t separator = path.rfind('/');
+#endif
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
 } // namespace
 
 CMerlowAudioEffectX::CMerlowAudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms,
@@ -35,8 +46,9 @@ CMerlowAudioEffectX::CMerlowAudioEffectX(audioMasterCallback audioMaster, VstInt
     numStoredParameters = numParams;
     programCount = numPrograms;
 
-    // The library's own file name decides the mono build, once.
-    if (platform::moduleFileName().find("Mono") != std::string::npos)
+    // The library's file name decides the mono build, once; the folders it lies in do not (a stereo copy in
+    // a folder "Mono Plugins" stays stereo).
+    if (fileNameOf(platform::moduleFileName()).find("Mono") != std::string::npos)
         maxChannels = 1;
     numInputs = maxChannels.load();
     numOutputs = maxChannels.load();
