@@ -194,10 +194,15 @@ void CMerlowAudioEffectX::resume()
 
 void CMerlowAudioEffectX::restart()
 {
-    ++restarts;
+    // Ends the count even when the restart fails with an exception, which the host boundary catches.
+    struct CRestartCount
+    {
+        std::atomic<uint32_t>& count;
+        explicit CRestartCount(std::atomic<uint32_t>& count) : count(count) { ++count; }
+        ~CRestartCount() { ++count; }
+    } counting(restarts);
     suspend();
     resume();
-    ++restarts;
 }
 
 void CMerlowAudioEffectX::setSampleRate(float rate)

@@ -1,6 +1,8 @@
 // The plug-in object a host drives: owns the AEffect record handed to the host and turns the host's calls
 // (dispatcher opcodes and the audio and parameter callbacks) into virtual operations. Derived classes
 // override what they support; everything else answers as a plug-in that does not support it.
+// An exception thrown by any of these operations never reaches the host: the record's callbacks catch it and
+// give the call's failure answer (0, 0.0 or nothing).
 #pragma once
 
 #include "vst/VstAbi.h"
