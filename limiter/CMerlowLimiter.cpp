@@ -29,12 +29,12 @@ CMerlowLimiter::CMerlowLimiter(audioMasterCallback audioMaster)
 {
     for (int i = 0; i < kProgramCount; ++i)
     {
-        programs[i] = new CMerlowProgram(numStoredParameters);
+        CMerlowProgram& program = programBank.at(i);
         for (int p = 0; p < numStoredParameters; ++p)
-            programs[i]->setValue(p, kLimiterParameterTable[p].defaultValue);
+            program.setValue(p, kLimiterParameterTable[p].defaultValue);
         char name[32];
         std::snprintf(name, sizeof(name), "Default %d", i + 1);
-        programs[i]->setName(name);
+        program.setName(name);
     }
     canProcessReplacing(true);
     canDoubleReplacing(false);
@@ -47,7 +47,6 @@ CMerlowLimiter::CMerlowLimiter(audioMasterCallback audioMaster)
         setEditor(parts.editor);
         setEditorHooks(parts.hooks);
     }
-    processWhenBypassed = true;
 }
 
 CMerlowLimiter::~CMerlowLimiter() = default;
@@ -100,7 +99,7 @@ VstInt32 CMerlowLimiter::processAudio(float** channelInputs, float** outputs, Vs
         return 0;
     }
     CLimiterEngine& e = use->getEngine();
-    if (numOutputs == 2)
+    if (channels.getOutputs() == 2)
         e.processBlockStereo(channelInputs[0], channelInputs[1], outputs[0], outputs[1], sampleFrames,
                              replacing, bypassed);
     else
@@ -115,11 +114,6 @@ void CMerlowLimiter::updateLatency()
     ioChanged();
 }
 
-bool CMerlowLimiter::hostNeedsChannelCorrection() const
-{
-    return maxChannels > 1 && std::strcmp(hostProductString, "Cubase VST") == 0 && hostVendorVersion >= 8200;
-}
-
 CLimiterProcessor* CMerlowLimiter::newProcessor(int channels)
 {
     if (channels == 1)
@@ -131,7 +125,8 @@ void CMerlowLimiter::prepareSpareEngine()
 {
     // The host channel correction switches to a mono engine from inside a process call; it is made here, on
     // the user-interface thread, for the hosts that may need it.
-    if (hostNeedsChannelCorrection() && numOutputs == 2 && !engine.hasSpare(1))
+    if (host.mayHalfShareMonoBuffers() && channels.getMaxChannels() > 1 && channels.getOutputs() == 2 &&
+        !engine.hasSpare(1))
         engine.setSpare(newProcessor(1), 1);
 }
 
@@ -253,9 +248,8 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
         break;
     default:
         // Peak Hold, Release2 and About Box reach no engine setter.
-        return;
+        break;
     }
-    use->parameterChanged(index);
 }
 
 bool CMerlowLimiter::getSpecialDisplay(VstInt32 index, float value, char* text)

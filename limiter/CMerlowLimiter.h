@@ -33,7 +33,4 @@ class CMerlowLimiter : public CMerlowAudioEffectX
     // A new engine processor for one or two channels, or null when it cannot be allocated. User-interface
     // thread.
     virtual CLimiterProcessor* newProcessor(int channels);
-
-  private:
-    bool hostNeedsChannelCorrection() const;
 };

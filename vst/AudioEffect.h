@@ -7,6 +7,8 @@
 
 #include "vst/VstAbi.h"
 
+#include <atomic>
+
 class AEffEditor;
 
 class AudioEffect
@@ -45,8 +47,8 @@ class AudioEffect
     virtual void setParameterAutomated(VstInt32 index, float value);
 
     // Programs and texts.
-    virtual void setProgram(VstInt32 program) { curProgram = program; }
-    virtual VstInt32 getProgram() { return curProgram; }
+    virtual void setProgram(VstInt32 program) { curProgram.store(program, std::memory_order_relaxed); }
+    virtual VstInt32 getProgram() { return curProgram.load(std::memory_order_relaxed); }
     virtual void setProgramName(char* /*name*/) {}
     virtual void getProgramName(char* name) { *name = 0; }
     virtual void getParameterLabel(VstInt32 /*index*/, char* label) { *label = 0; }
@@ -86,6 +88,6 @@ class AudioEffect
     VstInt32 blockSize = 1024;
     VstInt32 numPrograms;
     VstInt32 numParams;
-    VstInt32 curProgram = 0;
+    std::atomic<VstInt32> curProgram{0}; // hosts may select programs on any thread
     AEffect cEffect;
 };
