@@ -142,9 +142,11 @@ class CMerlowAudioEffectX : public AudioEffectX, public CPresetRecord::CHooks
     virtual void storeOtherState();
     virtual void copyToOther();
     virtual void swapAB();
-    // The preset bar's compare marks, kept here while the editor window is closed.
+    // The preset bar's compare marks: the one copy, here, so that it outlasts the editor window; the bar
+    // reads and changes it through its link (sharedCompareMarks).
     virtual void setCompareMarks(const bool marks[2], int activeSlot);
     virtual void getCompareMarks(bool marks[2], int& activeSlot) const;
+    CCompareMarks& sharedCompareMarks() { return compareMarks; }
 
     // Records in host byte order (see CPresetRecord): the current program, all programs; reading one loads
     // it and applies the current program. Any thread; the hooks below do nothing in the family base.
@@ -198,7 +200,10 @@ class CMerlowAudioEffectX : public AudioEffectX, public CPresetRecord::CHooks
     bool openPresetStream(const char* path, const char* mode);
     size_t readPresetStream(void* buffer, size_t size);
     bool closePresetStream();
-    const CParameterDescriptor& row(VstInt32 index) const { return parameterTable[parameterIndexToRow(index)]; }
+    const CParameterDescriptor& row(VstInt32 index) const
+    {
+        return parameterTable[parameterIndexToRow(index)];
+    }
     bool validIndex(VstInt32 index) const { return index >= 0 && index < numParameters; }
 
     // Parameters.
