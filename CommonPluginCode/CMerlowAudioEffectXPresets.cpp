@@ -131,14 +131,10 @@ void CMerlowAudioEffectX::swapAB()
 
 void CMerlowAudioEffectX::setCompareMarks(const bool marks[2], int slot)
 {
-    compareMarks.unmodified[0] = marks[0];
-    compareMarks.unmodified[1] = marks[1];
-    compareMarks.activeSlot = slot == 1 ? 1 : 0;
+    compareMarks.set(marks, slot);
 }
 
 void CMerlowAudioEffectX::getCompareMarks(bool marks[2], int& slot) const
 {
-    marks[0] = compareMarks.unmodified[0];
-    marks[1] = compareMarks.unmodified[1];
-    slot = compareMarks.activeSlot;
+    compareMarks.get(marks, slot);
 }

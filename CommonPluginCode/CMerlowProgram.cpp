@@ -26,11 +26,7 @@ void CMerlowProgram::setValue(int row, float value)
 void CMerlowProgram::copyName(char* name) const
 {
     char field[kNameSize];
-    for (int i = 0; i < kNameWords; ++i)
-    {
-        const uint32_t w = words[i].load(std::memory_order_relaxed);
-        std::memcpy(field + 4 * i, &w, 4);
-    }
+    copyBlockWords(reinterpret_cast<uint8_t*>(field), kNameWords);
     const size_t length = strnlen(field, kNameSize - 1);
     std::memcpy(name, field, length);
     name[length] = 0;
@@ -39,25 +35,21 @@ void CMerlowProgram::copyName(char* name) const
 void CMerlowProgram::setName(const char* name)
 {
     char field[kNameSize];
-    for (int i = 0; i < kNameWords; ++i)
-    {
-        const uint32_t w = words[i].load(std::memory_order_relaxed);
-        std::memcpy(field + 4 * i, &w, 4);
-    }
+    copyBlockWords(reinterpret_cast<uint8_t*>(field), kNameWords);
     const size_t length = strnlen(name, kNameSize - 1);
     std::memcpy(field, name, length);
     field[length] = 0;
-    for (int i = 0; i < kNameWords; ++i)
-    {
-        uint32_t w;
-        std::memcpy(&w, field + 4 * i, 4);
-        words[i].store(w, std::memory_order_relaxed);
-    }
+    setBlockWords(reinterpret_cast<const uint8_t*>(field), kNameWords);
 }
 
 void CMerlowProgram::setBlock(const uint8_t* source)
 {
-    for (int i = 0; i < kNameWords + count; ++i)
+    setBlockWords(source, kNameWords + count);
+}
+
+void CMerlowProgram::setBlockWords(const uint8_t* source, int wordCount)
+{
+    for (int i = 0; i < wordCount; ++i)
     {
         uint32_t w;
         std::memcpy(&w, source + 4 * i, 4);
@@ -67,7 +59,12 @@ void CMerlowProgram::setBlock(const uint8_t* source)
 
 void CMerlowProgram::copyBlockTo(uint8_t* destination) const
 {
-    for (int i = 0; i < kNameWords + count; ++i)
+    copyBlockWords(destination, kNameWords + count);
+}
+
+void CMerlowProgram::copyBlockWords(uint8_t* destination, int wordCount) const
+{
+    for (int i = 0; i < wordCount; ++i)
     {
         const uint32_t w = words[i].load(std::memory_order_relaxed);
         std::memcpy(destination + 4 * i, &w, 4);

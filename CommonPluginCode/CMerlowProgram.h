@@ -34,6 +34,9 @@ class CMerlowProgram
 
   private:
     static constexpr int kNameWords = kNameSize / 4;
+    // The first wordCount words of the block to or from bytes in host order.
+    void copyBlockWords(uint8_t* destination, int wordCount) const;
+    void setBlockWords(const uint8_t* source, int wordCount);
 
     std::unique_ptr<std::atomic<uint32_t>[]> words;
     int count;

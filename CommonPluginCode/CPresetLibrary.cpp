@@ -435,16 +435,12 @@ void CPresetLibrary::setShownText(const char* text)
 
 void CPresetLibrary::setCompareMarks(const bool unmodified[2], int slot)
 {
-    marks.unmodified[0] = unmodified[0];
-    marks.unmodified[1] = unmodified[1];
-    marks.activeSlot = slot == 1 ? 1 : 0;
+    marks.set(unmodified, slot);
 }
 
 void CPresetLibrary::getCompareMarks(bool unmodified[2], int& slot) const
 {
-    unmodified[0] = marks.unmodified[0];
-    unmodified[1] = marks.unmodified[1];
-    slot = marks.activeSlot;
+    marks.get(unmodified, slot);
 }
 
 void CPresetLibrary::swapCompareSlots()

@@ -46,7 +46,8 @@ class AudioEffect
     virtual float getParameter(VstInt32 /*index*/) { return 0.0f; }
     virtual void setParameterAutomated(VstInt32 index, float value);
 
-    // Programs and texts.
+    // Programs, texts and chunks: any thread (some hosts select programs and restore chunks from their audio
+    // thread).
     virtual void setProgram(VstInt32 program) { curProgram.store(program, std::memory_order_relaxed); }
     virtual VstInt32 getProgram() { return curProgram.load(std::memory_order_relaxed); }
     virtual void setProgramName(char* /*name*/) {}
