@@ -7,6 +7,7 @@
 #include "platform/ModulePath.h"
 #include "vst/AEffEditor.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -179,7 +180,8 @@ void CMerlowAudioEffectX::resume()
 
 void CMerlowAudioEffectX::setSampleRate(float rate)
 {
-    if (rate == sampleRate)
+    // 0, a negative rate or NaN from a host is ignored: the previous rate stays.
+    if (rate == sampleRate || !(rate > 0.0f) || !std::isfinite(rate))
         return;
     sampleRate = rate;
     if (initialised)

@@ -13,6 +13,8 @@ double CLimiterProcessor::getMeter(int)
 
 void CLimiterProcessor::setSampleRate(float rate)
 {
+    if (!CLimiterEngine::isUsableSampleRate(rate))
+        return; // the engine keeps its rate too
     sampleRate = rate;
     engine.setSampleRate(rate);
 }
