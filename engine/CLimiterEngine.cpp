@@ -2,6 +2,8 @@
 
 #include "engine/LogUnitRuns.h"
 
+#include <cstring>
+
 static_assert(CLimiterEngine::kRunLength <= CGainComputer::kMaxRun);
 
 namespace
@@ -119,6 +121,26 @@ namespace
 inline void raiseRun(double& field, double value)
 {
     field = value > field ? value : field;
+}
+
+// The largest magnitude of a run, in four interleaved maxima: one chain of dependent comparisons would cost
+// their whole latency per sample. The maximum does not depend on the order it is taken in.
+inline double largestMagnitude(const double* x, int n)
+{
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        raiseRun(m0, std::fabs(x[i]));
+        raiseRun(m1, std::fabs(x[i + 1]));
+        raiseRun(m2, std::fabs(x[i + 2]));
+        raiseRun(m3, std::fabs(x[i + 3]));
+    }
+    for (; i < n; ++i)
+        raiseRun(m0, std::fabs(x[i]));
+    raiseRun(m0, m1);
+    raiseRun(m2, m3);
+    return m0 > m2 ? m0 : m2;
 }
 } // namespace
 
@@ -393,40 +415,48 @@ void CLimiterEngine::runFramesMono(const TSample* in, double* out, int n, bool b
 // holds a whole latency of input; the fade toward processing can start at once, the chain having run all
 // along. The weights of the two paths are never negative and sum to 1, so no output sample exceeds the larger
 // of the two paths' samples. Meters follow the state asked for, with the output peaks taken on what is
-// output.
+// output. Settled bypass is a few passes that run in vector lanes; the fade goes sample by sample.
 template <class TSample>
 void CLimiterEngine::switchRunStereo(const TSample* inL, const TSample* inR, double* outL, double* outR,
                                      int n, bool bypass, RunMeters& m)
 {
-    const int length = bypassDelay.getLength();
-    RunMeters bypassed;
-    double outPeakL = 0.0, outPeakR = 0.0;
+    double bL[kRunLength], bR[kRunLength];
     for (int i = 0; i < n; ++i)
     {
-        const double xL = admitBypassed(inL[i]);
-        const double xR = admitBypassed(inR[i]);
-        raiseRun(bypassed.peak[kMeterInputL], std::fabs(xL));
-        raiseRun(bypassed.peak[kMeterInputR], std::fabs(xR));
-        raiseRun(bypassed.peak[kMeterPostGainL], std::fabs(xL * 0.125));
-        raiseRun(bypassed.peak[kMeterPostGainR], std::fabs(xR * 0.125));
-        double bL = xL, bR = xR;
-        bypassDelay.process(bL, bR);
-        double t = fadePosition;
-        if (bypassFill >= length)
-            t = stepFade(bypass);
-        else
-            ++bypassFill;
-        const double yL = mix(outL[i], bL, t);
-        const double yR = mix(outR[i], bR, t);
-        raiseRun(outPeakL, std::fabs(yL));
-        raiseRun(outPeakR, std::fabs(yR));
-        outL[i] = yL;
-        outR[i] = yR;
+        bL[i] = admitBypassed(inL[i]);
+        bR[i] = admitBypassed(inR[i]);
     }
-    if (!bypass && fadePosition == 0.0)
-        bypassFill = 0; // back to settled processing: the bypass delay goes idle and its content stale
+    const double inPeakL = largestMagnitude(bL, n), inPeakR = largestMagnitude(bR, n);
+    bypassDelay.processRun(bL, bR, n);
+    if (bypass && fadePosition == 1.0)
+    {
+        std::memcpy(outL, bL, sizeof(double) * static_cast<unsigned>(n));
+        std::memcpy(outR, bR, sizeof(double) * static_cast<unsigned>(n));
+    }
+    else
+    {
+        const int length = bypassDelay.getLength();
+        for (int i = 0; i < n; ++i)
+        {
+            double t = fadePosition;
+            if (bypassFill >= length)
+                t = stepFade(bypass);
+            else
+                ++bypassFill;
+            outL[i] = mix(outL[i], bL[i], t);
+            outR[i] = mix(outR[i], bR[i], t);
+        }
+        if (!bypass && fadePosition == 0.0)
+            bypassFill = 0; // back to settled processing: the bypass delay goes idle and its content stale
+    }
+    const double outPeakL = largestMagnitude(outL, n), outPeakR = largestMagnitude(outR, n);
     if (bypass)
     {
+        RunMeters bypassed; // x 0.125 is exact, so the post-gain peak is the input peak scaled
+        bypassed.peak[kMeterInputL] = inPeakL;
+        bypassed.peak[kMeterInputR] = inPeakR;
+        bypassed.peak[kMeterPostGainL] = inPeakL * 0.125;
+        bypassed.peak[kMeterPostGainR] = inPeakR * 0.125;
         bypassed.peak[kMeterOutputL] = outPeakL;
         bypassed.peak[kMeterOutputR] = outPeakR;
         publishBypassed(bypassed);
@@ -443,28 +473,36 @@ void CLimiterEngine::switchRunStereo(const TSample* inL, const TSample* inR, dou
 template <class TSample>
 void CLimiterEngine::switchRunMono(const TSample* in, double* out, int n, bool bypass, RunMeters& m)
 {
-    const int length = bypassDelay.getLength();
-    RunMeters bypassed;
-    double outPeak = 0.0;
+    double b[kRunLength];
     for (int i = 0; i < n; ++i)
+        b[i] = admitBypassed(in[i]);
+    const double inPeak = largestMagnitude(b, n);
+    bypassDelay.processRun(b, n);
+    if (bypass && fadePosition == 1.0)
     {
-        const double x = admitBypassed(in[i]);
-        raiseRun(bypassed.peak[kMeterInputL], std::fabs(x));
-        raiseRun(bypassed.peak[kMeterPostGainL], std::fabs(x * 0.125));
-        const double b = bypassDelay.process(x);
-        double t = fadePosition;
-        if (bypassFill >= length)
-            t = stepFade(bypass);
-        else
-            ++bypassFill;
-        const double y = mix(out[i], b, t);
-        raiseRun(outPeak, std::fabs(y));
-        out[i] = y;
+        std::memcpy(out, b, sizeof(double) * static_cast<unsigned>(n));
     }
-    if (!bypass && fadePosition == 0.0)
-        bypassFill = 0;
+    else
+    {
+        const int length = bypassDelay.getLength();
+        for (int i = 0; i < n; ++i)
+        {
+            double t = fadePosition;
+            if (bypassFill >= length)
+                t = stepFade(bypass);
+            else
+                ++bypassFill;
+            out[i] = mix(out[i], b[i], t);
+        }
+        if (!bypass && fadePosition == 0.0)
+            bypassFill = 0;
+    }
+    const double outPeak = largestMagnitude(out, n);
     if (bypass)
     {
+        RunMeters bypassed;
+        bypassed.peak[kMeterInputL] = inPeak;
+        bypassed.peak[kMeterPostGainL] = inPeak * 0.125;
         bypassed.peak[kMeterOutputL] = outPeak;
         publishBypassed(bypassed);
     }
