@@ -416,6 +416,21 @@ void CLimiterEngine::runFramesMono(const TSample* in, double* out, int n, bool b
 // along. The weights of the two paths are never negative and sum to 1, so no output sample exceeds the larger
 // of the two paths' samples. Meters follow the state asked for, with the output peaks taken on what is
 // output. Settled bypass is a few passes that run in vector lanes; the fade goes sample by sample.
+void CLimiterEngine::fadePositions(double* t, int n, bool bypass)
+{
+    const int length = bypassDelay.getLength();
+    for (int i = 0; i < n; ++i)
+    {
+        if (bypassFill >= length)
+            stepFade(bypass);
+        else
+            ++bypassFill;
+        t[i] = fadePosition;
+    }
+    if (!bypass && fadePosition == 0.0)
+        bypassFill = 0; // back to settled processing: the bypass delay goes idle and its content stale
+}
+
 template <class TSample>
 void CLimiterEngine::switchRunStereo(const TSample* inL, const TSample* inR, double* outL, double* outR,
                                      int n, bool bypass, RunMeters& m)
@@ -435,19 +450,13 @@ void CLimiterEngine::switchRunStereo(const TSample* inL, const TSample* inR, dou
     }
     else
     {
-        const int length = bypassDelay.getLength();
+        double t[kRunLength];
+        fadePositions(t, n, bypass);
         for (int i = 0; i < n; ++i)
         {
-            double t = fadePosition;
-            if (bypassFill >= length)
-                t = stepFade(bypass);
-            else
-                ++bypassFill;
-            outL[i] = mix(outL[i], bL[i], t);
-            outR[i] = mix(outR[i], bR[i], t);
+            outL[i] = mix(outL[i], bL[i], t[i]);
+            outR[i] = mix(outR[i], bR[i], t[i]);
         }
-        if (!bypass && fadePosition == 0.0)
-            bypassFill = 0; // back to settled processing: the bypass delay goes idle and its content stale
     }
     const double outPeakL = largestMagnitude(outL, n), outPeakR = largestMagnitude(outR, n);
     if (bypass)
@@ -484,18 +493,10 @@ void CLimiterEngine::switchRunMono(const TSample* in, double* out, int n, bool b
     }
     else
     {
-        const int length = bypassDelay.getLength();
+        double t[kRunLength];
+        fadePositions(t, n, bypass);
         for (int i = 0; i < n; ++i)
-        {
-            double t = fadePosition;
-            if (bypassFill >= length)
-                t = stepFade(bypass);
-            else
-                ++bypassFill;
-            out[i] = mix(out[i], b[i], t);
-        }
-        if (!bypass && fadePosition == 0.0)
-            bypassFill = 0;
+            out[i] = mix(out[i], b[i], t[i]);
     }
     const double outPeak = largestMagnitude(out, n);
     if (bypass)

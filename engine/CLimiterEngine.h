@@ -175,12 +175,14 @@ class CLimiterEngine final : public CSampleProcessor
     template <class TSample>
     void switchRunMono(const TSample* in, double* out, int n, bool bypass, RunMeters& m);
     // One step of the fade toward the state asked for, for a sample whose bypass output is valid.
-    double stepFade(bool bypass)
+    void stepFade(bool bypass)
     {
         const double t = bypass ? fadePosition + fadeStep : fadePosition - fadeStep;
         fadePosition = t > 1.0 ? 1.0 : (t < 0.0 ? 0.0 : t);
-        return fadePosition;
     }
+    // The mix of each sample of a run while not settled in bypass: the fade waits while the bypass delay
+    // fills.
+    void fadePositions(double* t, int n, bool bypass);
     static double mix(double processed, double bypassed, double t)
     {
         if (t == 0.0)
