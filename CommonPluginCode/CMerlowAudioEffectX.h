@@ -161,7 +161,6 @@ class CMerlowAudioEffectX : public AudioEffectX
     void notifyProgramShown(bool clearModifiedMark);
     bool openPresetStream(const char* path, const char* mode);
     size_t readPresetStream(void* buffer, size_t size);
-    bool writePresetStream(const void* buffer, size_t size);
     bool closePresetStream();
     const CParameterDescriptor& row(VstInt32 index) const
     {

@@ -4,7 +4,7 @@
 // Nothing here reads or writes beyond the data it is given, and a rejected record changes nothing.
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
 
-#include "platform/FileReplace.h"
+#include "platform/FileAccess.h"
 #include "platform/Messages.h"
 
 #include <cstring>
@@ -178,16 +178,11 @@ static std::string presetBaseName(const char* path)
 
 bool CMerlowAudioEffectX::savePresetFile(const char* path, char* errorText)
 {
-    if (!path)
-    {
-        std::snprintf(errorText, kErrorTextSize, "%s", "Unable to open preset file");
-        return false;
-    }
-    // Written beside the target and renamed over it only when complete, so a failed save keeps the old file.
-    char temporary[4096];
-    if (std::snprintf(temporary, sizeof(temporary), "%s.%p.tmp", path, static_cast<void*>(this)) >=
-            static_cast<int>(sizeof(temporary)) ||
-        !openPresetStream(temporary, "wb"))
+    // Written beside the target and put in its place only when complete, so a failed save keeps the old
+    // file; refused wherever a plain open for writing would fail, so a read-only preset stays as it is.
+    platform::CFileReplacement replacement;
+    std::FILE* stream = path ? replacement.begin(path) : nullptr;
+    if (!stream)
     {
         std::snprintf(errorText, kErrorTextSize, "%s", "Unable to open preset file");
         return false;
@@ -199,11 +194,9 @@ bool CMerlowAudioEffectX::savePresetFile(const char* path, char* errorText)
 
     writePresetRecord(presetBuffer.get());
     convertRecordToStored(presetBuffer.get(), presetRecordSize, false);
-    bool written = writePresetStream(presetBuffer.get(), static_cast<size_t>(presetRecordSize));
-    written = closePresetStream() && written;
-    if (written && platform::replaceFile(temporary, path))
+    if (std::fwrite(presetBuffer.get(), static_cast<size_t>(presetRecordSize), 1, stream) == 1 &&
+        replacement.commit())
         return true;
-    std::remove(temporary);
     program->setName(previousName);
     std::snprintf(errorText, kErrorTextSize, "%s", "Unable to write to preset file");
     return false;
@@ -243,18 +236,15 @@ bool CMerlowAudioEffectX::openPresetStream(const char* path, const char* mode)
 {
     if (!path || !mode || presetStream)
         return false;
-    presetStream = std::fopen(path, mode);
+    // Preset files are read only from regular files, and opening never waits on a named pipe or a device.
+    presetStream =
+        std::strcmp(mode, "rb") == 0 ? platform::openRegularFileForReading(path) : std::fopen(path, mode);
     return presetStream != nullptr;
 }
 
 size_t CMerlowAudioEffectX::readPresetStream(void* buffer, size_t size)
 {
     return presetStream ? std::fread(buffer, 1, size, presetStream) : 0;
-}
-
-bool CMerlowAudioEffectX::writePresetStream(const void* buffer, size_t size)
-{
-    return presetStream && std::fwrite(buffer, size, 1, presetStream) == 1;
 }
 
 bool CMerlowAudioEffectX::closePresetStream()

@@ -8,6 +8,8 @@
 #include "controls/CStateButton.h"
 #include "controls/CValueDisplay.h"
 #include "gui/CFrame.h"
+#include "gui/CModalPanel.h"
+#include "gui/CPlatformWindow.h"
 #include "platform/Clock.h"
 #include "platform/SpecialFolders.h"
 
@@ -61,9 +63,58 @@ bool CMerlowEditor::open(void* parent)
     // Everything changed so far is shown by the open itself.
     deferredParameters.store(0, std::memory_order_relaxed);
     background = stereoBackground;
-    frame = new CFrame(CRect(0, 0, rect.right, rect.bottom), parent, this);
+    // A window into a host's own is the editor's first use as much as a size query is.
+    const int scale = pictureScale > 0 ? pictureScale : editorScalePercent(parent != nullptr) / 100;
+    frame = new CFrame(CRect(0, 0, rect.right, rect.bottom), parent, this, scale);
+    windowScale = frame->getScale();
     frame->setBackground(background);
+    windowDialogs = std::make_unique<CModalPanelDialogs>(frame);
+    platform::installWindowDialogs(windowDialogs.get());
     return true;
+}
+
+bool CMerlowEditor::getRect(ERect** r)
+{
+    if (!r)
+        return false;
+    const int scale = frame && windowScale > 0 ? windowScale : editorScalePercent(true) / 100;
+    scaledRect = rect;
+    scaledRect.bottom = int16_t(rect.bottom * scale);
+    scaledRect.right = int16_t(rect.right * scale);
+    *r = &scaledRect;
+    return true;
+}
+
+int CMerlowEditor::editorScalePercent(bool remember)
+{
+    if (settings.editorScale == 100 || settings.editorScale == 200)
+        return settings.editorScale;
+    const int found = systemScalePercent() >= 200 ? 200 : 100;
+    if (remember)
+        settings.editorScale = found;
+    return found;
+}
+
+void CMerlowEditor::chooseEditorScale(int percent)
+{
+    if (percent != 100 && percent != 200)
+        return;
+    settings.editorScale = percent;
+    if (frame && percent / 100 != windowScale)
+        rescalePending = true;
+}
+
+void CMerlowEditor::applyScaleChange()
+{
+    rescalePending = false;
+    const int scale = editorScalePercent(false) / 100;
+    if (!frame || !windowOpen || scale == windowScale)
+        return;
+    if (!sizeHostWindow(rect.right * scale, rect.bottom * scale))
+        return; // the next open takes the new size
+    void* parent = systemWindow;
+    close();
+    open(parent);
 }
 
 void CMerlowEditor::finishOpen()
@@ -84,6 +135,9 @@ void CMerlowEditor::close()
 
 void CMerlowEditor::destroyWindow()
 {
+    if (windowDialogs)
+        platform::withdrawWindowDialogs(windowDialogs.get());
+    windowDialogs.reset();
     if (frame)
     {
         // Normally gone with close; a bar left by an editor destroyed open takes its controls off the frame.
@@ -100,6 +154,8 @@ void CMerlowEditor::destroyWindow()
         for (CControl*& control : group)
             control = nullptr;
     windowOpen = false;
+    windowScale = 0;
+    rescalePending = false;
     optionsMenu = nullptr;
 }
 
@@ -107,7 +163,12 @@ void CMerlowEditor::idle()
 {
     applyDeferredParameters();
     AEffGUIEditor::idle();
+    // A report from this editor's idle belongs in this editor's window, whichever opened last.
+    const platform::CScopedWindowDialogs dialogsHere(windowDialogs.get());
     plugin->reportPendingError();
+    // A size chosen in the options menu: the menu's handler has returned, so the window may go now.
+    if (rescalePending)
+        applyScaleChange();
 }
 
 void CMerlowEditor::applyDeferredParameters()
@@ -245,6 +306,18 @@ void CMerlowEditor::valueChanged(CDrawContext*, CControl* control)
         presetBar->markModified();
 }
 
+void CMerlowEditor::beginEdit(VstInt32 index)
+{
+    if (index >= 0 && index < plugin->getAeffect()->numParams)
+        AEffGUIEditor::beginEdit(index);
+}
+
+void CMerlowEditor::endEdit(VstInt32 index)
+{
+    if (index >= 0 && index < plugin->getAeffect()->numParams)
+        AEffGUIEditor::endEdit(index);
+}
+
 void CMerlowEditor::showProgramInPresetBar(const char* programName, bool clearModifiedMark)
 {
     if (!presetBar)
@@ -257,6 +330,13 @@ void CMerlowEditor::showProgramInPresetBar(const char* programName, bool clearMo
 bool CMerlowEditor::isMeterUpdateDue()
 {
     const uint32_t now = platform::tickCountMs();
+    if (meterUpdateRequested)
+    {
+        meterUpdateRequested = false;
+        plugin->hasProcessedSinceQuery();
+        lastMeterUpdate = now;
+        return true;
+    }
     const uint32_t elapsed = now - lastMeterUpdate;
     if (elapsed > kForcedUpdateIntervals * kMeterUpdateIntervalMs)
         forcedUpdate = true;
@@ -293,7 +373,7 @@ CValueDisplay* CMerlowEditor::makeValueDisplay(CFrame* target, const CRect& size
     const CParameterDescriptor& row = plugin->getParameterTable()[index];
     auto* display = new CValueDisplay(size, this, index);
     display->setStyle(0);
-    display->setFont(kNormalFontSmaller);
+    display->setFieldFont(kNormalFontSmaller);
     display->setFontColor(kDisplayText);
     display->setBackColor(kBlackCColor);
     display->setHoriAlign(kCenterText);
@@ -302,16 +382,30 @@ CValueDisplay* CMerlowEditor::makeValueDisplay(CFrame* target, const CRect& size
     return display;
 }
 
-bool CMerlowEditor::renderEditorPng(const char* path)
+bool CMerlowEditor::renderEditorPng(const char* path, int scalePercent)
 {
     if (!path)
         return false;
     const bool openedHere = !windowOpen;
-    if (openedHere && !open(nullptr))
-        return false;
+    if (openedHere)
+    {
+        openForPicture = true;
+        pictureScale = scalePercent == 100 || scalePercent == 200 ? scalePercent / 100 : 0;
+        const bool opened = open(nullptr);
+        pictureScale = 0;
+        if (!opened)
+        {
+            openForPicture = false;
+            return false;
+        }
+        requestMeterUpdate();
+    }
     idle();
     const bool written = renderToPng(path);
     if (openedHere)
+    {
         close();
+        openForPicture = false;
+    }
     return written;
 }

@@ -14,9 +14,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 class CBitmap;
+class CModalPanelDialogs;
 class CMerlowAudioEffectX;
 class COptionsMenu;
 class CPresetBar;
@@ -49,7 +51,8 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     ~CMerlowEditor() override;
 
     // Steps common to every family editor: stores the window, creates the frame on the stereo background.
-    // A derived open calls it first and finishOpen last. Returns false if the frame cannot be made.
+    // A derived open calls it first and finishOpen last. Returns false if the frame cannot be made. While
+    // the window is open, messages that the system cannot show on this thread appear in it.
     bool open(void* parent) override;
     // Hands the preset bar's state to the plug-in and destroys the bar, the frame and every control.
     void close() override;
@@ -66,8 +69,26 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     void setParameter(VstInt32 index, float value) override;
     void showProgramInPresetBar(const char* programName, bool clearModifiedMark) override;
     // Opens headless if the window is closed, idles once so meters and controls show the current state,
-    // writes the picture and closes again if it opened for this.
-    bool renderEditorPng(const char* path) override;
+    // writes the picture and closes again if it opened for this. A window opened for the picture keeps the
+    // meter readings waiting since they were last read (the end of a render) and shows them at once.
+    bool renderEditorPng(const char* path, int scalePercent = 0) override;
+
+    // The editor's size. getRect answers the background's size at the scale the next open uses (the open
+    // window's while one is open): 511 x 337 at 100 %, 1022 x 674 at 200 %.
+    bool getRect(ERect** rect) override;
+    // 100 or 200: the "EditorScale" setting, or on first use what the screen asks for (systemScalePercent),
+    // which remember stores as the setting.
+    int editorScalePercent(bool remember);
+    // The open window's scale (1 or 2), 0 while closed.
+    int getWindowScale() const { return windowScale; }
+    // The options menu's choice of size: stored as the setting; an open window takes it on the next idle if
+    // the host resizes its window (audioMasterSizeWindow), else at the next open.
+    void chooseEditorScale(int percent);
+
+    // Gesture brackets of the controls, passed on to the plug-in only for parameter tags (the preset bar's
+    // buttons bracket their clicks too, under tags no host knows).
+    void beginEdit(VstInt32 index) override;
+    void endEdit(VstInt32 index) override;
 
     // CControlListener: every control of the window reports here.
     void valueChanged(CDrawContext* context, CControl* control) override;
@@ -88,8 +109,10 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     virtual void createSettings() {}
 
     // True at most every 40 ms, and only after new audio, except that after 1.28 s without audio the meters
-    // are refreshed (and fall) every 40 ms. Reads platform::tickCountMs.
+    // are refreshed (and fall) every 40 ms; true once at once after requestMeterUpdate. Reads
+    // platform::tickCountMs.
     bool isMeterUpdateDue();
+    void requestMeterUpdate() { meterUpdateRequested = true; }
     // The meters' decay factor: 25 / (blocks per second) below 20 blocks a second, else 1.
     float meterDecayFactor() const;
 
@@ -135,6 +158,13 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     int channelLayout = 2;
     bool windowOpen = false;
     bool forcedUpdate = false;
+    bool meterUpdateRequested = false;
+    // The window is open only for renderEditorPng: the readings waiting are to be shown, not discarded.
+    bool openForPicture = false;
+    int pictureScale = 0; // the scale asked for a window opened for a picture, 0 for the editor's own
+    int windowScale = 0;
+    bool rescalePending = false;
+    ERect scaledRect{};
     uint32_t lastMeterUpdate = 0;
 
     // Destroys the frame and the controls off it without a word to the plug-in object (which may already be
@@ -143,7 +173,10 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
 
   private:
     void applyDeferredParameters();
+    // Reopens the window at the chosen scale if the host resizes its window.
+    void applyScaleChange();
 
+    std::unique_ptr<CModalPanelDialogs> windowDialogs; // installed while the window is open
     CControl* layout[kLayoutGroups][kLayoutSlots] = {};
     CRect monoRects[kLayoutGroups][kLayoutSlots];
     CRect stereoRects[kLayoutGroups][kLayoutSlots];

@@ -23,6 +23,7 @@ class CMerlowEditorHooks
     virtual void showProgramInPresetBar(const char* programName, bool clearModifiedMark) = 0;
 
     // Draws the editor window (opening it off-screen if it is not open) into a PNG file; our command-line
-    // host asks for it after a render.
-    virtual bool renderEditorPng(const char* /*path*/) { return false; }
+    // host asks for it after a render. scalePercent 100 or 200 draws a window opened for the picture at that
+    // size, anything else at the editor's own.
+    virtual bool renderEditorPng(const char* /*path*/, int /*scalePercent*/ = 0) { return false; }
 };

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -21,6 +22,9 @@ namespace
 constexpr long kFirstClipLightEntry = 0;
 constexpr long kClipLightEntries = 3;
 constexpr long kShowPathEntry = 4;
+// The two editor sizes, after a separator below the path entry.
+constexpr long kFirstScaleEntry = 6;
+constexpr int kScalePercents[] = {100, 200};
 constexpr int kCentredPlacement = 1;
 } // namespace
 
@@ -40,6 +44,15 @@ void CMerlowEditor::createOptionsMenu(const CRect& size, CControlListener* liste
     optionsMenu->addEntry("-");
     optionsMenu->addEntry("Show Preset Name Path");
     optionsMenu->checkEntry(kShowPathEntry, settings.showPresetsPath != 0);
+    optionsMenu->addEntry("-");
+    const int scale = editorScalePercent(false);
+    for (long i = 0; i < long(std::size(kScalePercents)); ++i)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "Editor Size %d %%", kScalePercents[i]);
+        optionsMenu->addEntry(text);
+        optionsMenu->checkEntry(kFirstScaleEntry + i, kScalePercents[i] == scale);
+    }
 
     optionsMenu->setRunState(ready, bypassed, suspended);
     optionsMenu->setBypassText("Byp");
@@ -95,6 +108,12 @@ void CMerlowEditor::optionsMenuChanged(CControl* control)
         settings.showPresetsPath = optionsMenu->isCheckEntry(kShowPathEntry) ? 1 : 0;
         if (presetBar != nullptr)
             presetBar->setShowPath(settings.showPresetsPath != 0);
+    }
+    else if (index >= kFirstScaleEntry && index < kFirstScaleEntry + long(std::size(kScalePercents)))
+    {
+        for (long i = 0; i < long(std::size(kScalePercents)); ++i)
+            optionsMenu->checkEntry(kFirstScaleEntry + i, i == index - kFirstScaleEntry);
+        chooseEditorScale(kScalePercents[index - kFirstScaleEntry]);
     }
 }
 

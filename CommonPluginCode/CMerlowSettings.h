@@ -16,6 +16,9 @@ struct CMerlowSettings
     char presetPath[kPresetPathSize] = {}; // the presets folder, always terminated
     int32_t showPresetsPath = 1;           // 0 or 1: preset names shown with their folder path
     int32_t backwardCompatibilityMode = 0; // 0 or 1
+    // Editor size in percent, 100 or 200; 0 until chosen or found from the screen on first use (and then not
+    // stored).
+    int32_t editorScale = 0;
 
     // Copies a path into presetPath, cutting it to the 259 characters the field holds.
     void setPresetPath(const char* path)

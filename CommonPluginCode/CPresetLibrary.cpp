@@ -109,13 +109,14 @@ bool CPresetLibrary::buildPresetPath(std::string& path) const
             return false;
         if (built.empty() || built.back() != platform::pathSeparator()) // a root ends in one already
             built += platform::pathSeparator();
-        built += node->getEntryName(index[level]);
+        // The names on disk: "Warm.vpt.bak" is opened as itself, never as another file named Warm.vpt.
+        built += node->getFileName(index[level]);
         if (level < depth)
             node = node->getSubfolder(index[level]);
         else if (!node->isFile(index[level]))
             return false;
     }
-    path = built + kPresetExtension;
+    path = built;
     return true;
 }
 
@@ -191,7 +192,7 @@ void CPresetLibrary::selectNextPreset()
         return;
     rememberSelection();
     stepSelection(+1);
-    loadSelectedPreset();
+    loadSteppedPreset();
 }
 
 void CPresetLibrary::selectPreviousPreset()
@@ -200,17 +201,31 @@ void CPresetLibrary::selectPreviousPreset()
         return;
     rememberSelection();
     stepSelection(-1);
-    loadSelectedPreset();
+    loadSteppedPreset();
+}
+
+void CPresetLibrary::loadSteppedPreset()
+{
+    // A file that does not load is reported, and the selection stays on it, so that the next step goes past
+    // it instead of meeting it again. The program is still that of the last loaded file, which this one is
+    // not: no Delete for it.
+    if (!loadSelectedPreset(false))
+        filePresetLoaded = false;
 }
 
 void CPresetLibrary::loadSelectedPreset()
+{
+    loadSelectedPreset(true);
+}
+
+bool CPresetLibrary::loadSelectedPreset(bool restoreOnFailure)
 {
     std::string path;
     if (!buildPresetPath(path))
     {
         platform::showMessage("Error loading preset", "There are no preset files at the current directory");
         restoreSelection();
-        return;
+        return false;
     }
     char errorText[CPresetBarLink::kErrorTextSize] = {};
     if (!link.loadPresetFile(path.c_str(), errorText))
@@ -218,20 +233,29 @@ void CPresetLibrary::loadSelectedPreset()
         char caption[kMessageSize];
         std::snprintf(caption, sizeof caption, "Error loading preset file %s", path.c_str());
         platform::showMessage(caption, errorText);
-        restoreSelection();
-        return;
+        if (restoreOnFailure)
+            restoreSelection();
+        return false;
     }
     clearModifiedMark();
     copyText(displayText, sizeof displayText, presetDisplayText(true, false).c_str());
     setShownText(displayText);
     filePresetLoaded = true;
+    return true;
 }
 
 void CPresetLibrary::savePresetTo(const char* path)
 {
     char errorText[CPresetBarLink::kErrorTextSize] = {};
     if (!link.savePresetFile(path, errorText))
+    {
+        // A save that did not happen must not look as if it had: the old file, the tree and the display
+        // stay as they were, and the user is told.
+        char caption[kMessageSize];
+        std::snprintf(caption, sizeof caption, "Error saving preset file %s", path);
+        platform::showMessage(caption, errorText);
         return;
+    }
     scanFolder();
 
     // The base name: after the last separator of any system, up to the extension.

@@ -43,9 +43,14 @@ class CPresetLibrary
     // The selected file's full path; false when the tree is empty or nothing is selected.
     bool buildPresetPath(std::string& path) const;
     bool findPreset(const char* name);
+    // Step one file forward or back and load it. A file that fails to load is reported once and stays
+    // selected, so that the next step goes past it.
     void selectNextPreset();
     void selectPreviousPreset();
+    // Loads the selected file; on failure reports it and returns to the selection remembered before.
     void loadSelectedPreset();
+    // Saves the current program to the path; a failure is reported with the plug-in's error text and
+    // changes nothing else.
     void savePresetTo(const char* path);
     void saveAsNewPreset();
     void deleteSelectedPreset();
@@ -91,6 +96,8 @@ class CPresetLibrary
     void restoreSelection();
     // Steps the selection one file forward or back without loading.
     void stepSelection(int direction);
+    void loadSteppedPreset();
+    bool loadSelectedPreset(bool restoreOnFailure);
     bool findShownPresetPath(std::string& path);
 
     CPresetBarLink& link;

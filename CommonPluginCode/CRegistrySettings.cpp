@@ -1,5 +1,7 @@
 #include "CommonPluginCode/CRegistrySettings.h"
 
+#include "platform/SpecialFolders.h"
+
 #include <cstdio>
 
 namespace
@@ -54,9 +56,16 @@ void CRegistrySettings::load(CMerlowSettings& settings)
     readSwitch(key, kBackwardCompatibilityModeValue, settings.backwardCompatibilityMode);
 
     char path[CMerlowSettings::kPresetPathSize];
-    if (key.querySz(kPresetPathValue, path, sizeof path))
+    // A relative folder would be found from the host's current directory, which belongs to the host and
+    // changes with it: such a value keeps the default folder (and is written back as that).
+    if (key.querySz(kPresetPathValue, path, sizeof path) && platform::isAbsolutePath(path))
     {
         settings.setPresetPath(path);
+    }
+    uint32_t scale = 0;
+    if (key.queryDword(kEditorScaleValue, scale) && (scale == 100 || scale == 200))
+    {
+        settings.editorScale = static_cast<int32_t>(scale);
     }
     readExtraValues(settings, key);
     key.close();
@@ -75,6 +84,10 @@ void CRegistrySettings::save(const CMerlowSettings& settings)
     key.setSz(kPresetPathValue, std::string_view(settings.presetPath,
                                                  strnlen(settings.presetPath, sizeof settings.presetPath)));
     key.setDword(kBackwardCompatibilityModeValue, switchValue(settings.backwardCompatibilityMode));
+    if (settings.editorScale == 100 || settings.editorScale == 200)
+    {
+        key.setDword(kEditorScaleValue, static_cast<uint32_t>(settings.editorScale));
+    }
     writeExtraValues(settings, key);
     key.close();
 }

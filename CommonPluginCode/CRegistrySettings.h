@@ -16,18 +16,21 @@ class CRegistrySettings
     static constexpr const char* kShowPresetsPathValue = "Show Presets Path";
     static constexpr const char* kPresetPathValue = "PresetPath";
     static constexpr const char* kBackwardCompatibilityModeValue = "Backward Compatibility Mode";
+    static constexpr const char* kEditorScaleValue = "EditorScale";
 
     explicit CRegistrySettings(const char* registryName);
     virtual ~CRegistrySettings();
 
     // Reads every stored value over the record's current (default) values; missing or unreadable values
-    // keep theirs. The three switches read as 1 for any non-zero number.
+    // keep theirs. The three switches read as 1 for any non-zero number; a relative PresetPath is ignored;
+    // "EditorScale" counts only as 100 or 200.
     void load(CMerlowSettings& settings);
 
-    // Writes the five values, then the derived class's extra values, and stores the key.
+    // Writes the five values and "EditorScale" (once it is known), then the derived class's extra values, and
+    // stores the key.
     void save(const CMerlowSettings& settings);
 
-    // Hooks called with the key still open, after the five values. Empty here.
+    // Hooks called with the key still open, after the values above. Empty here.
     virtual void readExtraValues(CMerlowSettings& settings, platform::CSettingsKey& key);
     virtual void writeExtraValues(const CMerlowSettings& settings, platform::CSettingsKey& key);
 

@@ -20,6 +20,8 @@ CFader::CFader(const CRect& size, CControlListener* listener, long tag, CBitmap*
         shadow->remember();
     setFreeClick(false);
     setDrawTransparentHandle(true);
+    // A wheel notch is a fine step: a hundredth of the range, a thousandth with Shift.
+    setWheelInc(kWheelStep);
 }
 
 CFader::~CFader()

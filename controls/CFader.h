@@ -1,6 +1,7 @@
 // The editor's vertical fader: the kit's slider with a knob bitmap (magenta keyed) over a drop shadow (alpha
 // blended), repainting its own slot of the window background. Value 1 puts the knob at the top, 0 at the
-// bottom; the knob travels the fader height minus the knob height.
+// bottom; the knob travels the fader height minus the knob height. The wheel over a fader moves it by a
+// hundredth of the range a notch, a thousandth with Shift.
 // User-interface thread, except setValue (see CControl).
 #pragma once
 
@@ -21,6 +22,8 @@ class CFader : public CVerticalSlider
     static constexpr CCoord kTravel = 148;
     static constexpr CCoord kKnobWidth = 28;
     static constexpr CCoord kKnobHeight = 43;
+    // Value change of one wheel notch over the fader (a tenth of it with Shift).
+    static constexpr float kWheelStep = 0.01f;
 
     // Where the knob is drawn for the current value, in window pixels.
     CRect knobRect() const;

@@ -4,6 +4,7 @@
 #include "gui/CDrawContext.h"
 #include "gui/COffscreenContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 const int CStateButton::kOnOffSequence[] = {kOff, kOnPressed, kOn, kOnPressed, -4};
@@ -188,6 +189,24 @@ void CStateButton::mouse(CDrawContext* context, CPoint& where, long buttons)
     if (updateValueFromState())
         notifyValueChanged(context);
     endEdit();
+}
+
+bool CStateButton::onWheel(CDrawContext* context, const CPoint&, float distance)
+{
+    if (!mouseEnabled || !multiValue || valueCount < 2 || pressed)
+        return false;
+    wheelRest += distance;
+    const int steps = int(wheelRest); // whole notches; a part notch waits for the rest of it
+    wheelRest -= float(steps);
+    const int target = std::clamp(valueIndex + steps, 0, valueCount - 1);
+    if (target != valueIndex)
+    {
+        beginEdit();
+        setValue(float(target) / float(valueCount - 1));
+        notifyValueChanged(context);
+        endEdit();
+    }
+    return true;
 }
 
 void CStateButton::draw(CDrawContext* context)

@@ -48,6 +48,10 @@ class CStateButton : public CControl
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     // Control + left click: the default value, reported once if it changed, bracketed until the mouse is up.
     bool checkDefaultValue(CDrawContext* context, long buttons) override;
+    // Over a selector of two or more values: one value a notch (up to the next, down to the previous),
+    // stopping at the ends, each step bracketed by beginEdit/endEdit. Two-state buttons do not take the
+    // wheel.
+    bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
 
     void setFont(CFont font)
     {
@@ -66,6 +70,13 @@ class CStateButton : public CControl
     }
     // Texts for value indices 0 ... count - 1; the table must outlive the button.
     void setLabels(int count, const char* const* texts);
+    // The label of a value index, or nullptr.
+    const char* getLabel(int index) const
+    {
+        return labels && index >= 0 && index < labelCount ? labels[index] : nullptr;
+    }
+    CFont getFont() const { return fontNumber; }
+    long getFontStyle() const { return fontStyle; }
 
     int getState() const { return state; }
     int getValueIndex() const { return valueIndex; }
@@ -100,4 +111,5 @@ class CStateButton : public CControl
     CFont fontNumber = kNormalFontSmaller;
     long fontStyle = 0;
     COffscreenContext* buffer = nullptr;
+    float wheelRest = 0.f; // notches of a fine-grained wheel not yet stepped
 };

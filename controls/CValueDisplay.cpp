@@ -1,5 +1,7 @@
 #include "controls/CValueDisplay.h"
 
+#include "gui/CFontRenderer.h"
+
 CValueDisplay::CValueDisplay(const CRect& size, CControlListener* listener, long tag)
     : CTextEdit(size, listener, tag)
 {
@@ -40,4 +42,11 @@ void CValueDisplay::setFineResolution(bool on)
 {
     fieldFormat.setFineResolution(on);
     updateText();
+}
+
+void CValueDisplay::setFieldFont(CFont font)
+{
+    setFont(font);
+    setTxtFace(kCondensedFace);
+    setFontSize(CFontDesc::fromFont(font).pixelSize - 2);
 }

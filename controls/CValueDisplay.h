@@ -19,6 +19,10 @@ class CValueDisplay : public CTextEdit
     // The plain range, unit and curve of the parameter; picks the text format of the unit.
     void setRange(float minimum, float maximum, int unit, int curve);
     void setFineResolution(bool on);
+    // The field's text face: DejaVu Sans Condensed two pixels below the numbered font's own size, which holds
+    // the widest texts ("+10.00 dB" in font 6, "100.0 ms" in font 5) with a pixel to spare in the editor's
+    // 39-pixel fields.
+    void setFieldFont(CFont font);
 
     const CFieldFormat& getFieldFormat() const { return fieldFormat; }
 

@@ -1,6 +1,7 @@
 #include "gui/AEffGUIEditor.h"
 
 #include "gui/CFrame.h"
+#include "vst/AudioEffect.h"
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {}
 
@@ -81,4 +82,12 @@ void AEffGUIEditor::doIdleStuff()
 bool AEffGUIEditor::renderToPng(const char* path)
 {
     return frame && frame->renderToPng(path);
+}
+
+bool AEffGUIEditor::sizeHostWindow(int width, int height)
+{
+    if (!effect || !effect->getAudioMaster())
+        return false;
+    return effect->getAudioMaster()(effect->getAeffect(), audioMasterSizeWindow, width, height, nullptr,
+                                    0.0f) != 0;
 }

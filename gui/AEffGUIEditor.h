@@ -26,7 +26,7 @@ class AEffGUIEditor : public AEffEditor
     void idle() override;
     bool onKeyDown(VstKeyCode& key) override;
     bool onKeyUp(VstKeyCode& key) override;
-    // Offers the wheel to the focused view, then to the view under the mouse; false if none takes it.
+    // Offers the wheel to the view under the mouse; false if it does not take it.
     bool onWheel(float distance) override;
 
     // The host (or the plug-in) changed a parameter; derived editors move their controls.
@@ -40,6 +40,10 @@ class AEffGUIEditor : public AEffEditor
     // Draws the whole frame into its buffer and writes it as a PNG file; false without a frame or when the
     // file cannot be written. Works headless.
     bool renderToPng(const char* path);
+
+    // Asks the host to make its editor window width x height pixels (audioMasterSizeWindow); true when it
+    // says it did.
+    bool sizeHostWindow(int width, int height);
 
     CFrame* getFrame() const { return frame; }
 

@@ -1,7 +1,9 @@
 // A picture in memory: 32-bit pixels with alpha, decoded once from a PNG resource or made empty in memory.
 // Drawn plainly, colour-keyed (pixels of the transparent colour, magenta by default, are left out) or
 // alpha-blended, from any source offset. Reference counted: every view that draws a bitmap remembers it.
-// User-interface thread only.
+// Sizes and offsets are layout pixels. Drawn into a context of scale 2, a bitmap uses its picture drawn at
+// twice the size, decoded from the scaled resource provider on first use; without one (an in-memory bitmap,
+// or no such resource) its pixels are doubled. User-interface thread only.
 #pragma once
 
 #include "gui/CPixelBuffer.h"
@@ -27,6 +29,9 @@ class CBitmap : public CReferenceCounter
     // Call once, before the first bitmap is made from a resource number.
     using ResourceProvider = const unsigned char* (*)(int resourceId, size_t* size);
     static void setResourceProvider(ResourceProvider provider);
+    // The same for the pictures of a resource drawn at a scale above 1 (nullptr when there is none).
+    using ScaledResourceProvider = const unsigned char* (*)(int resourceId, int scale, size_t* size);
+    static void setScaledResourceProvider(ScaledResourceProvider provider);
 
     bool isLoaded() const { return !pixels.isEmpty(); }
     int getResourceId() const { return resourceId; }
@@ -48,11 +53,23 @@ class CBitmap : public CReferenceCounter
     void setNoAlpha(bool state) { noAlpha = state; }
     bool getNoAlpha() const { return noAlpha; }
 
-    CPixelBuffer& getPixels() { return pixels; }
+    // The pixels at scale 1. The writable access forgets the pictures made for other scales.
+    CPixelBuffer& getPixels()
+    {
+        scaledFor = 0;
+        return pixels;
+    }
     const CPixelBuffer& getPixels() const { return pixels; }
+    // The device pixels for a context of the given scale (1 or 2).
+    const CPixelBuffer& pixelsFor(int scale) const;
+    // Whether the picture for the scale came from a resource drawn at that size (not doubled pixels).
+    bool hasOwnPicture(int scale) const;
 
   private:
     CPixelBuffer pixels;
+    mutable CPixelBuffer scaled; // the picture for scaledFor, made on first use
+    mutable int scaledFor = 0;
+    mutable bool scaledFromResource = false;
     int resourceId = -1;
     CColor transparentColor = kMagentaCColor;
     bool noAlpha = true;

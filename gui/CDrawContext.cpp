@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-CDrawContext::CDrawContext(CFrame* frame, CPixelBuffer* surface) : frame(frame), surface(surface)
+CDrawContext::CDrawContext(CFrame* frame, CPixelBuffer* surface, int scale)
+    : frame(frame), surface(surface), scale(std::max(1, scale))
 {
     if (surface)
         resetClipRect();
@@ -24,17 +25,31 @@ CRect& CDrawContext::getClipRect(CRect& clip) const
 
 void CDrawContext::resetClipRect()
 {
-    clipRect = surface ? surface->bounds() : CRect();
+    clipRect = surface ? CRect(0, 0, (surface->getWidth() + scale - 1) / scale,
+                               (surface->getHeight() + scale - 1) / scale)
+                       : CRect();
     clipRect.offset(-offset.h, -offset.v);
+}
+
+CRect CDrawContext::toSurface(const CRect& rect) const
+{
+    return CRect((rect.left + offset.h) * scale, (rect.top + offset.v) * scale,
+                 (rect.right + offset.h) * scale, (rect.bottom + offset.v) * scale);
 }
 
 CRect CDrawContext::surfaceClip() const
 {
     if (!surface)
         return CRect();
-    CRect clip = clipRect;
-    clip.offset(offset.h, offset.v);
+    CRect clip = toSurface(clipRect);
     return clip.bound(surface->bounds());
+}
+
+CFontDesc CDrawContext::deviceFont() const
+{
+    CFontDesc desc = CFontDesc::fromFont(font, fontSize, fontStyle);
+    desc.pixelSize *= scale;
+    return desc;
 }
 
 void CDrawContext::fillSurfaceRect(CRect rect, const CColor& color)
@@ -68,8 +83,7 @@ void CDrawContext::fillRect(const CRect& rect)
 {
     CRect r = rect;
     r.normalize();
-    r.offset(offset.h, offset.v);
-    fillSurfaceRect(r, fillColor);
+    fillSurfaceRect(toSurface(r), fillColor);
 }
 
 void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
@@ -80,25 +94,24 @@ void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
         fillRect(r);
     if (style == kDrawFilled)
         return;
-    r.offset(offset.h, offset.v);
     const int w = std::min({lineWidth, (r.width() + 1) / 2, (r.height() + 1) / 2});
     if (w <= 0)
         return;
-    fillSurfaceRect(CRect(r.left, r.top, r.right, r.top + w), frameColor);
-    fillSurfaceRect(CRect(r.left, r.bottom - w, r.right, r.bottom), frameColor);
-    fillSurfaceRect(CRect(r.left, r.top + w, r.left + w, r.bottom - w), frameColor);
-    fillSurfaceRect(CRect(r.right - w, r.top + w, r.right, r.bottom - w), frameColor);
+    fillSurfaceRect(toSurface(CRect(r.left, r.top, r.right, r.top + w)), frameColor);
+    fillSurfaceRect(toSurface(CRect(r.left, r.bottom - w, r.right, r.bottom)), frameColor);
+    fillSurfaceRect(toSurface(CRect(r.left, r.top + w, r.left + w, r.bottom - w)), frameColor);
+    fillSurfaceRect(toSurface(CRect(r.right - w, r.top + w, r.right, r.bottom - w)), frameColor);
 }
 
 void CDrawContext::drawPoint(const CPoint& point, const CColor& color)
 {
-    fillSurfaceRect(CRect(point.h, point.v, point.h + 1, point.v + 1).offset(offset.h, offset.v), color);
+    fillSurfaceRect(toSurface(CRect(point.h, point.v, point.h + 1, point.v + 1)), color);
 }
 
 CColor CDrawContext::getPoint(const CPoint& point) const
 {
-    const int x = point.h + offset.h;
-    const int y = point.v + offset.v;
+    const int x = (point.h + offset.h) * scale;
+    const int y = (point.v + offset.v) * scale;
     if (!surface || !surface->bounds().pointInside(CPoint(x, y)))
         return kTransparentCColor;
     return surface->getColor(x, y);
@@ -113,26 +126,35 @@ void CDrawContext::lineTo(const CPoint& point)
 void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
 {
     // Square pen of lineWidth pixels, centred on the ideal line (the extra pixel of an even width goes
-    // down and right); the end point itself is left out.
+    // down and right); the end point itself is left out. Straight lines cover whole layout pixels; a slanted
+    // one is stepped in device pixels with a pen of lineWidth x scale.
     const int before = (lineWidth - 1) / 2;
-    int x0 = from.h + offset.h;
-    int y0 = from.v + offset.v;
-    const int x1 = to.h + offset.h;
-    const int y1 = to.v + offset.v;
-    if (y0 == y1)
+    const int ax = from.h + offset.h;
+    const int ay = from.v + offset.v;
+    const int bx = to.h + offset.h;
+    const int by = to.v + offset.v;
+    if (ay == by)
     {
-        const int a = std::min(x0, x1 + (x1 < x0 ? 1 : 0));
-        const int b = std::max(x0 + (x1 < x0 ? 1 : 0), x1);
-        fillSurfaceRect(CRect(a, y0 - before, b, y0 - before + lineWidth), frameColor);
+        const int a = std::min(ax, bx + (bx < ax ? 1 : 0));
+        const int b = std::max(ax + (bx < ax ? 1 : 0), bx);
+        fillSurfaceRect(CRect(a * scale, (ay - before) * scale, b * scale, (ay - before + lineWidth) * scale),
+                        frameColor);
         return;
     }
-    if (x0 == x1)
+    if (ax == bx)
     {
-        const int a = std::min(y0, y1 + (y1 < y0 ? 1 : 0));
-        const int b = std::max(y0 + (y1 < y0 ? 1 : 0), y1);
-        fillSurfaceRect(CRect(x0 - before, a, x0 - before + lineWidth, b), frameColor);
+        const int a = std::min(ay, by + (by < ay ? 1 : 0));
+        const int b = std::max(ay + (by < ay ? 1 : 0), by);
+        fillSurfaceRect(CRect((ax - before) * scale, a * scale, (ax - before + lineWidth) * scale, b * scale),
+                        frameColor);
         return;
     }
+    const int pen = lineWidth * scale;
+    const int penBefore = before * scale;
+    int x0 = ax * scale;
+    int y0 = ay * scale;
+    const int x1 = bx * scale;
+    const int y1 = by * scale;
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
@@ -140,7 +162,7 @@ void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
     int err = dx + dy;
     while (x0 != x1 || y0 != y1)
     {
-        fillSurfaceRect(CRect(x0 - before, y0 - before, x0 - before + lineWidth, y0 - before + lineWidth),
+        fillSurfaceRect(CRect(x0 - penBefore, y0 - penBefore, x0 - penBefore + pen, y0 - penBefore + pen),
                         frameColor);
         const int e2 = 2 * err;
         if (e2 >= dy)
@@ -165,7 +187,7 @@ void CDrawContext::setFont(CFont f, long size, long style)
 
 CCoord CDrawContext::getStringWidth(const char* text) const
 {
-    return CFontRenderer::textWidth(text, CFontDesc::fromFont(font, fontSize, fontStyle));
+    return (CFontRenderer::textWidth(text, deviceFont()) + scale - 1) / scale;
 }
 
 void CDrawContext::drawString(const char* text, const CRect& rect, short opaque, CHoriTxtAlign align)
@@ -178,20 +200,20 @@ void CDrawContext::drawString(const char* text, const CRect& rect, short opaque,
         fillRect(r);
     if (!text || !*text)
         return;
-    const CFontDesc desc = CFontDesc::fromFont(font, fontSize, fontStyle);
+    // Placed in device pixels, so the text sits as well at every scale.
+    const CFontDesc desc = deviceFont();
     const CFontRenderer::Metrics m = CFontRenderer::metrics(desc);
     const int width = CFontRenderer::textWidth(text, desc);
-    int x = r.left;
+    const CRect d = toSurface(r);
+    int x = d.left;
     if (align == kCenterText)
-        x = r.left + (r.width() - width) / 2;
+        x = d.left + (d.width() - width) / 2;
     else if (align == kRightText)
-        x = r.right - width;
-    const int baseline = r.top + (r.height() - m.height()) / 2 + m.ascent;
-    CRect clip = r;
-    clip.offset(offset.h, offset.v);
+        x = d.right - width;
+    const int baseline = d.top + (d.height() - m.height()) / 2 + m.ascent;
+    CRect clip = d;
     clip.bound(surfaceClip());
-    CFontRenderer::drawText(*surface, clip, x + offset.h, baseline + offset.v, text, desc,
-                            fontColor.toPixel());
+    CFontRenderer::drawText(*surface, clip, x, baseline, text, desc, fontColor.toPixel());
 }
 
 long CDrawContext::getMouseButtons()
@@ -213,13 +235,14 @@ void CDrawContext::blit(const CPixelBuffer& src, const CRect& dest, const CPoint
         return;
     CRect d = dest;
     d.normalize();
+    d = toSurface(d);
+    const CPoint from(srcOffset.h * scale, srcOffset.v * scale);
     // The part of the source the destination asks for, placed in surface coordinates.
-    CRect s(srcOffset.h, srcOffset.v, srcOffset.h + d.width(), srcOffset.v + d.height());
+    CRect s(from.h, from.v, from.h + d.width(), from.v + d.height());
     s.bound(src.bounds());
-    CRect target(d.left + (s.left - srcOffset.h), d.top + (s.top - srcOffset.v), 0, 0);
+    CRect target(d.left + (s.left - from.h), d.top + (s.top - from.v), 0, 0);
     target.right = target.left + s.width();
     target.bottom = target.top + s.height();
-    target.offset(offset.h, offset.v);
     CRect clipped = target;
     clipped.bound(surfaceClip());
     if (clipped.isEmpty())

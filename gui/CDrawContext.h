@@ -1,6 +1,10 @@
 // Drawing onto a pixel surface: rectangles, lines, text in the numbered fonts, and the bitmap blits.
 // Coordinates are the context's own; a context drawing a frame uses window pixels, an off-screen context
 // its own (0, 0) at the top left. Everything is clipped to the clip rectangle and the surface.
+// A context may have a scale (1 or 2): its coordinates are then layout pixels and the surface holds scale x
+// scale device pixels for each of them. Rectangles, lines and points cover the device pixels of the layout
+// pixels they name, text is rasterised at scale times its size, and blits take source pixels at the
+// context's scale (CBitmap picks its picture drawn for the scale).
 // The context also answers for the mouse (buttons, modifiers and position, through its frame), as tracking
 // loops inside mouse handlers expect. User-interface thread only.
 #pragma once
@@ -15,8 +19,11 @@ class CFrame;
 class CDrawContext : public CReferenceCounter
 {
   public:
-    // surface is not owned and must outlive the context; frame (optional) answers mouse queries.
-    CDrawContext(CFrame* frame, CPixelBuffer* surface);
+    // surface is not owned and must outlive the context; frame (optional) answers mouse queries. scale:
+    // device pixels per layout pixel, 1 or 2.
+    CDrawContext(CFrame* frame, CPixelBuffer* surface, int scale = 1);
+
+    int getScale() const { return scale; }
 
     // Lines: lineTo draws from the pen to the point, leaving out the end point, and moves the pen there.
     void moveTo(const CPoint& point) { pen = point; }
@@ -52,6 +59,7 @@ class CDrawContext : public CReferenceCounter
     CFont getFont() const { return font; }
     long getFontSize() const { return fontSize; }
     long getFontStyle() const { return fontStyle; }
+    // Advance width in layout pixels (the device width divided by the scale, rounded up).
     CCoord getStringWidth(const char* text) const;
     // Draws the text vertically centred in rect and aligned horizontally, clipped to rect. With opaque set,
     // the rectangle is first filled with the fill colour.
@@ -76,19 +84,25 @@ class CDrawContext : public CReferenceCounter
         kBlitBlend,            // source alpha times alpha
         kBlitBlendOpaqueSource // source taken as opaque, blended with alpha
     };
-    // Copies pixels of src starting at srcOffset into dest (context coordinates). Only the part covered by
-    // both the source and the clipped destination is touched.
+    // Copies pixels of src starting at srcOffset into dest (context coordinates). src holds device pixels at
+    // the context's scale, so srcOffset (in layout pixels) is scaled like dest. Only the part covered by both
+    // the source and the clipped destination is touched.
     void blit(const CPixelBuffer& src, const CRect& dest, const CPoint& srcOffset, BlitMode mode,
               uint32_t key = 0, uint32_t alpha = 255);
 
   protected:
-    // The clip in surface coordinates.
+    // The clip in surface (device) coordinates.
     CRect surfaceClip() const;
+    // A rectangle of context coordinates in surface (device) coordinates.
+    CRect toSurface(const CRect& rect) const;
+    // The font description of the current font at device size.
+    CFontDesc deviceFont() const;
     void fillSurfaceRect(CRect rect, const CColor& color);
     void plotSpan(int x0, int x1, int y, const CColor& color, const CRect& clip);
 
     CFrame* frame;
     CPixelBuffer* surface;
+    int scale;
     CPoint offset;
     CPoint pen;
     CRect clipRect;

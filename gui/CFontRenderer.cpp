@@ -61,11 +61,11 @@ class CFontLibrary
     // Caller holds lock.
     SizedFace* face(const CFontDesc& desc)
     {
-        const auto key = std::make_tuple(desc.pixelSize, desc.bold, desc.italic);
+        const auto key = std::make_tuple(desc.pixelSize, desc.bold, desc.italic, desc.condensed);
         auto it = sized.find(key);
         if (it != sized.end())
             return it->second.get();
-        FT_Face f = desc.bold ? boldFace : regularFace;
+        FT_Face f = faceOf(desc);
         if (!f)
             return nullptr;
         auto entry = std::make_unique<SizedFace>();
@@ -84,7 +84,7 @@ class CFontLibrary
         if (g.loaded)
             return g;
         g.loaded = true;
-        FT_Face f = desc.bold ? boldFace : regularFace;
+        FT_Face f = faceOf(desc);
         selectSize(f, desc);
         const FT_UInt index = FT_Get_Char_Index(f, codePoint(c));
         if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
@@ -114,6 +114,8 @@ class CFontLibrary
         }
         FT_New_Memory_Face(library, kDejaVuSansData, FT_Long(kDejaVuSansSize), 0, &regularFace);
         FT_New_Memory_Face(library, kDejaVuSansBoldData, FT_Long(kDejaVuSansBoldSize), 0, &boldFace);
+        FT_New_Memory_Face(library, kDejaVuSansCondensedData, FT_Long(kDejaVuSansCondensedSize), 0,
+                           &condensedFace);
     }
     ~CFontLibrary()
     {
@@ -122,8 +124,17 @@ class CFontLibrary
             FT_Done_Face(regularFace);
         if (boldFace)
             FT_Done_Face(boldFace);
+        if (condensedFace)
+            FT_Done_Face(condensedFace);
         if (library)
             FT_Done_FreeType(library);
+    }
+
+    FT_Face faceOf(const CFontDesc& desc) const
+    {
+        if (desc.bold)
+            return boldFace;
+        return desc.condensed && condensedFace ? condensedFace : regularFace;
     }
 
     static void selectSize(FT_Face f, const CFontDesc& desc)
@@ -143,7 +154,8 @@ class CFontLibrary
     FT_Library library = nullptr;
     FT_Face regularFace = nullptr;
     FT_Face boldFace = nullptr;
-    std::map<std::tuple<int, bool, bool>, std::unique_ptr<SizedFace>> sized;
+    FT_Face condensedFace = nullptr;
+    std::map<std::tuple<int, bool, bool, bool>, std::unique_ptr<SizedFace>> sized;
 };
 
 } // namespace
@@ -156,6 +168,7 @@ CFontDesc CFontDesc::fromFont(CFont font, long size, long style)
     desc.bold = kFontBold[id] || (style & kBoldFace);
     desc.italic = (style & kItalicFace) != 0;
     desc.underline = (style & kUnderlineFace) != 0;
+    desc.condensed = (style & kCondensedFace) != 0;
     return desc;
 }
 

@@ -1,7 +1,7 @@
-// Text rasterising for the kit: FreeType with DejaVu Sans and DejaVu Sans Bold embedded in the library,
-// hinted and antialiased, with a glyph cache per face and pixel size. Texts are 8-bit in the Windows Latin-1
-// code page (0xBB is the right guillemet).
-// Thread-safe (one lock around the shared FreeType state); allocates when a size or glyph is first used.
+// Text rasterising for the kit: FreeType with DejaVu Sans, Sans Bold and Sans Condensed embedded in the
+// library, hinted and antialiased, with a glyph cache per face and pixel size. Texts are 8-bit in the Windows
+// Latin-1 code page (0xBB is the right guillemet). Thread-safe (one lock around the shared FreeType state);
+// allocates when a size or glyph is first used.
 #pragma once
 
 #include "gui/CPixelBuffer.h"
@@ -13,6 +13,7 @@ struct CFontDesc
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool condensed = false; // DejaVu Sans Condensed, unless bold
 
     // The numbered font with an optional size override (size > 0) and a CTxtFace mask.
     static CFontDesc fromFont(CFont font, long size = 0, long style = 0);

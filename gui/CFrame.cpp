@@ -13,17 +13,26 @@ namespace
 constexpr size_t kMaxDirtyRects = 8;
 } // namespace
 
-CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor)
-    : CView(size), editor(editor), systemWindow(systemWindow), platform(createPlatformWindow(systemWindow)),
-      buffer(size.width(), size.height(), 0xFF000000u), context(this, &buffer)
+CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, int scale)
+    : CView(size), editor(editor), scale(std::clamp(scale, 1, 2)), systemWindow(systemWindow),
+      platform(createPlatformWindow(systemWindow)),
+      buffer(size.width() * this->scale, size.height() * this->scale, 0xFF000000u),
+      context(this, &buffer, this->scale)
 {
     pParentFrame = this;
-    windowOpen = platform && platform->open(this, systemWindow, size.width(), size.height());
+    windowOpen = platform && platform->open(this, systemWindow, buffer.getWidth(), buffer.getHeight());
     if (!windowOpen)
     {
         platform = std::make_unique<CHeadlessWindow>();
-        platform->open(this, nullptr, size.width(), size.height());
+        platform->open(this, nullptr, buffer.getWidth(), buffer.getHeight());
     }
+}
+
+CPoint CFrame::toLayout(const CPoint& p) const
+{
+    // Rounds towards minus infinity, so a drag beyond the window's left or top edge keeps its direction.
+    const auto down = [this](CCoord v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+    return CPoint(down(p.h), down(p.v));
 }
 
 CFrame::~CFrame()
@@ -138,7 +147,7 @@ void CFrame::mouse(CDrawContext* ctx, CPoint& where, long buttons)
 
 void CFrame::onMouseDown(const CPoint& where, long buttons)
 {
-    CPoint p = where;
+    CPoint p = toLayout(where);
     mouse(&context, p, buttons);
 }
 
@@ -162,10 +171,14 @@ bool CFrame::onMouseWheel(float distance)
 {
     CPoint where;
     getCurrentMouseLocation(where);
-    if (focusView && focusView->onWheel(&context, where, distance))
-        return true;
+    // The wheel belongs to what the pointer is over, whatever has the keyboard.
     CView* target = viewAt(where);
-    return target && target != focusView && target->onWheel(&context, where, distance);
+    if (!target)
+        return false;
+    target->remember();
+    const bool taken = target->onWheel(&context, where, distance);
+    target->forget();
+    return taken;
 }
 
 void CFrame::idle()
@@ -190,9 +203,23 @@ void CFrame::doIdleStuff()
 void CFrame::invalidRect(const CRect& rect)
 {
     CRect r = rect;
-    r.normalize().bound(buffer.bounds());
+    r.normalize().bound(layoutBounds());
     if (!r.isEmpty())
         invalidRects.push_back(r);
+}
+
+void CFrame::invalidDeviceRect(const CRect& rect)
+{
+    CRect r = rect;
+    r.normalize();
+    const CPoint topLeft = toLayout(CPoint(r.left, r.top));
+    const CPoint bottomRight = toLayout(CPoint(r.right + scale - 1, r.bottom + scale - 1));
+    invalidRect(CRect(topLeft.h, topLeft.v, bottomRight.h, bottomRight.v));
+}
+
+bool CFrame::popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice)
+{
+    return platform->popupMenu(menu, CPoint(where.h * scale, where.v * scale), choice);
 }
 
 CRect CFrame::updateDirty()
@@ -201,7 +228,7 @@ CRect CFrame::updateDirty()
     rects.swap(invalidRects);
     if (CView::isDirty())
     {
-        rects.assign(1, buffer.bounds());
+        rects.assign(1, layoutBounds());
         CView::setDirty(false);
     }
     else
@@ -210,7 +237,7 @@ CRect CFrame::updateDirty()
             if (view->isVisible() && view->isDirty())
             {
                 CRect r = view->getViewSize();
-                r.normalize().bound(buffer.bounds());
+                r.normalize().bound(layoutBounds());
                 if (!r.isEmpty())
                     rects.push_back(r);
             }
@@ -224,14 +251,15 @@ CRect CFrame::updateDirty()
         rects.assign(1, area);
     for (const CRect& r : rects)
         drawRect(&context, r);
-    platform->present(buffer, area);
+    platform->present(buffer,
+                      CRect(area.left * scale, area.top * scale, area.right * scale, area.bottom * scale));
     return area;
 }
 
 void CFrame::drawRect(CDrawContext* ctx, const CRect& rect)
 {
     CRect clip = rect;
-    clip.bound(buffer.bounds());
+    clip.bound(layoutBounds());
     if (clip.isEmpty())
         return;
     ctx->setClipRect(clip);
@@ -254,7 +282,7 @@ void CFrame::drawRect(CDrawContext* ctx, const CRect& rect)
             continue;
         const bool wasDirty = view->isDirty();
         CRect visible = view->getViewSize();
-        visible.normalize().bound(buffer.bounds());
+        visible.normalize().bound(layoutBounds());
         const bool whole = clip.left <= visible.left && clip.top <= visible.top &&
                            clip.right >= visible.right && clip.bottom >= visible.bottom;
         ctx->setClipRect(clip);
@@ -271,7 +299,7 @@ void CFrame::drawRect(CDrawContext* ctx, const CRect& rect)
 
 void CFrame::draw(CDrawContext* ctx)
 {
-    drawRect(ctx ? ctx : &context, buffer.bounds());
+    drawRect(ctx ? ctx : &context, layoutBounds());
     for (CView* view : views)
         view->setDirty(false);
     CView::setDirty(false);

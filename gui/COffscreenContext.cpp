@@ -1,20 +1,30 @@
 #include "gui/COffscreenContext.h"
 
 #include "gui/CBitmap.h"
+#include "gui/CFrame.h"
+
+namespace
+{
+int scaleFor(CFrame* frame, int scale)
+{
+    return scale > 0 ? scale : frame ? frame->getScale() : 1;
+}
+} // namespace
 
 COffscreenContext::COffscreenContext(CFrame* frame, CCoord width, CCoord height,
-                                     const CColor& backgroundColor)
-    : CDrawContext(frame, nullptr), pixels(width, height, backgroundColor.toPixel())
+                                     const CColor& backgroundColor, int scale)
+    : CDrawContext(frame, nullptr, scaleFor(frame, scale)),
+      pixels(width * getScale(), height * getScale(), backgroundColor.toPixel())
 {
     surface = &pixels;
     resetClipRect();
 }
 
 COffscreenContext::COffscreenContext(CDrawContext* context, CBitmap* bitmap)
-    : CDrawContext(context ? context->getFrame() : nullptr, nullptr)
+    : CDrawContext(context ? context->getFrame() : nullptr, nullptr, context ? context->getScale() : 1)
 {
     if (bitmap)
-        pixels = bitmap->getPixels();
+        pixels = bitmap->pixelsFor(getScale());
     surface = &pixels;
     resetClipRect();
 }

@@ -231,7 +231,7 @@ bool COptionMenu::popup(const CPoint& where, CFrame* frame)
     // The listener may destroy the menu's frame entries; keep the menu alive for the whole call.
     remember();
     CMenuChoice choice;
-    const bool chosen = frame->getPlatformWindow()->popupMenu(this, where, choice) && choice.menu;
+    const bool chosen = frame->popupMenu(this, where, choice) && choice.menu;
     if (chosen)
     {
         applyChoice(choice);

@@ -76,7 +76,7 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text, const CRec
     context->getClipRect(clip);
     CRect inner = area;
     context->setClipRect(CRect(inner).bound(clip));
-    context->setFont(fontID, 0, txtFace);
+    context->setFont(fontID, fontSize, txtFace);
     if (style & kShadowText)
     {
         CRect shadow = inner;

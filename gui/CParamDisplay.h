@@ -23,6 +23,13 @@ class CParamDisplay : public CControl
         setDirty(true);
     }
     CFont getFont() const { return fontID; }
+    // A pixel size for the text instead of the numbered font's own (0 keeps the font's).
+    void setFontSize(long pixels)
+    {
+        fontSize = pixels;
+        setDirty(true);
+    }
+    long getFontSize() const { return fontSize; }
     void setTxtFace(long face)
     {
         txtFace = face;
@@ -81,6 +88,7 @@ class CParamDisplay : public CControl
     void drawText(CDrawContext* context, const char* text, const CRect& area);
 
     CFont fontID = kNormalFontSmall;
+    long fontSize = 0;
     long txtFace = kNormalFace;
     CColor fontColor = kWhiteCColor;
     CColor backColor = kBlackCColor;

@@ -58,8 +58,19 @@ class CPlatformWindow
     virtual bool waitForInput(int /*timeoutMs*/) { return false; }
     // Returns once the window system has carried out everything sent so far.
     virtual void sync() {}
+    // For a modal panel's loop, which runs inside a frame handler: hands the input queued now to the frame as
+    // dispatchEvents does (the frame sends it to the modal view), waiting up to timeoutMs when none is
+    // queued. false when no input can come any more: the window is gone or not on show, a headless script
+    // has run out, or the backend runs no modal panels (Win32, where the system's own dialogs are always
+    // there).
+    virtual bool dispatchModalInput(int /*timeoutMs*/) { return false; }
 };
 
 // Picks the backend: nullptr gives the headless window, anything else the system's window backend
 // (an X11 window id under Linux, an HWND under Windows).
 std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent);
+
+// The editor size the screen asks for, in percent: 200 on a screen of 192 dpi or more (or, under X11, with
+// GDK_SCALE=2 or more, or an Xft.dpi of 192 or more), else 100; 100 without a window system. Connects to
+// the window system to find out: call it once, when the answer is first needed.
+int systemScalePercent();

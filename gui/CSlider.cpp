@@ -184,9 +184,16 @@ bool CSlider::onWheel(CDrawContext* context, const CPoint&, float distance)
 {
     if (!mouseEnabled)
         return false;
-    beginEdit();
-    changeValue(context, getValue() + distance * wheelInc);
-    endEdit();
+    const long buttons = context ? context->getMouseButtons() : 0;
+    const float step = (buttons & kShift) ? wheelInc / zoomFactor : wheelInc;
+    const float target = std::clamp(getValue() + distance * step, getMin(), getMax());
+    // Each notch is a gesture of its own, so touch-mode automation records it.
+    if (target != getValue())
+    {
+        beginEdit();
+        changeValue(context, target);
+        endEdit();
+    }
     return true;
 }
 

@@ -7,7 +7,9 @@
 // without free click only a click on the handle grabs it. While the button is held the value follows the
 // mouse (value = 1 - (y - top - handle offset - grab) / travel for kBottom); with Shift held the movement
 // since Shift went down counts a zoom factor (default 10) less. The drag is bracketed by beginEdit/endEdit.
-// Keys (with the focus): up/right +0.1, down/left -0.1, a tenth of that with Shift. Wheel: wheelInc a notch.
+// Keys (with the focus): up/right +0.1, down/left -0.1, a tenth of that with Shift. Wheel (over the slider):
+// wheelInc a notch, divided by the zoom factor with Shift; each notch that moves the value is bracketed by
+// beginEdit/endEdit of its own.
 #pragma once
 
 #include "gui/CControl.h"

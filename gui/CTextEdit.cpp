@@ -64,7 +64,10 @@ void CTextEdit::endEditing(bool commit)
     if (commit)
     {
         setText(editBuffer.c_str());
+        // A typed value is one gesture, as a drag is: hosts recording touch automation see it.
+        beginEdit();
         notifyValueChanged(pParentFrame ? pParentFrame->getContext() : nullptr);
+        endEdit();
     }
     setDirty(true);
 }
@@ -147,8 +150,8 @@ void CTextEdit::draw(CDrawContext* context)
     }
     drawBack(context);
     // The caret must stay visible: texts wider than the field scroll to the left.
-    context->setFont(fontID, 0, txtFace);
-    const CFontDesc desc = CFontDesc::fromFont(fontID, 0, txtFace);
+    context->setFont(fontID, fontSize, txtFace);
+    const CFontDesc desc = CFontDesc::fromFont(fontID, fontSize, txtFace);
     const int full = CFontRenderer::textWidth(editBuffer.c_str(), desc);
     const int toCaret = CFontRenderer::textWidth(editBuffer.c_str(), int(caret), desc);
     CRect area = size;

@@ -1,9 +1,9 @@
 // A text field edited in place with the keyboard. A left click (a double click under kDoubleClickStyle)
 // starts editing and takes the keyboard focus; while editing, printable characters are inserted at the
 // caret, Backspace and Delete remove, Left, Right, Home and End move the caret. Return or Enter, or the focus
-// moving elsewhere, ends the edit: the text is taken and the listener gets valueChanged. Escape ends it
-// without taking the text. A click with modifiers is first offered to the listener.
-// At most 255 characters. User-interface thread, except setText (see CTextLabel).
+// moving elsewhere, ends the edit: the text is taken and the listener gets valueChanged, bracketed by
+// beginEdit/endEdit. Escape ends it without taking the text. A click with modifiers is first offered to the
+// listener. At most 255 characters. User-interface thread, except setText (see CTextLabel).
 #pragma once
 
 #include "gui/CParamDisplay.h"

@@ -27,7 +27,8 @@ class CView : public CReferenceCounter
     // A key while the view has the keyboard focus: kKeyConsumed or kKeyNotConsumed.
     virtual long onKeyDown(VstKeyCode& key);
     virtual long onKeyUp(VstKeyCode& key);
-    // Mouse wheel, +1 per notch upwards; true when taken.
+    // Mouse wheel over the view, +1 per notch upwards (fractions from fine-grained wheels); the modifiers
+    // held come from context->getMouseButtons(). true when taken.
     virtual bool onWheel(CDrawContext* context, const CPoint& where, float distance);
 
     // The view takes the keyboard focus when clicked.

@@ -187,13 +187,16 @@ enum CFont
     kNumStandardFonts
 };
 
-// Text faces, combinable.
+// Text faces, combinable. kCondensedFace sets the text in DejaVu Sans Condensed (narrower letters at the
+// same height, for fields that must hold long values); it has no bold of its own, so with kBoldFace the text
+// is set in DejaVu Sans Bold.
 enum CTxtFace
 {
     kNormalFace = 0,
     kBoldFace = 1 << 0,
     kItalicFace = 1 << 1,
-    kUnderlineFace = 1 << 2
+    kUnderlineFace = 1 << 2,
+    kCondensedFace = 1 << 3
 };
 
 enum CHoriTxtAlign

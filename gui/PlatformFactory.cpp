@@ -4,8 +4,10 @@
 
 #if defined(MERLOW_GUI_X11)
 std::unique_ptr<CPlatformWindow> createX11Window();
+int x11ScalePercent();
 #elif defined(MERLOW_GUI_WIN32)
 std::unique_ptr<CPlatformWindow> createWin32Window();
+int win32ScalePercent();
 #endif
 
 std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent)
@@ -19,5 +21,16 @@ std::unique_ptr<CPlatformWindow> createPlatformWindow(void* parent)
 #else
     // No window backend in this build: the frame runs in memory.
     return std::make_unique<CHeadlessWindow>();
+#endif
+}
+
+int systemScalePercent()
+{
+#if defined(MERLOW_GUI_X11)
+    return x11ScalePercent();
+#elif defined(MERLOW_GUI_WIN32)
+    return win32ScalePercent();
+#else
+    return 100;
 #endif
 }

@@ -77,6 +77,13 @@ RenderOptions parseCommandLine(int argc, const char* const* argv)
         {"--state-in", [&](const std::string& v) { options.stateIn = v; }},
         {"--state-out", [&](const std::string& v) { options.stateOut = v; }},
         {"--screenshot", [&](const std::string& v) { options.screenshot = v; }},
+        {"--screenshot-size",
+         [&](const std::string& v)
+         {
+             if (v != "100" && v != "200")
+                 failUsage("--screenshot-size takes 100 or 200 (percent), not '" + v + "'");
+             options.screenshotScale = std::stoi(v);
+         }},
     };
 
     bool optionsEnded = false;
@@ -123,6 +130,8 @@ RenderOptions parseCommandLine(int argc, const char* const* argv)
             failUsage("--list renders nothing, so it saves no state and takes no screenshot");
         return options;
     }
+    if (options.screenshotScale != 0 && options.screenshot.empty())
+        failUsage("--screenshot-size sizes the picture of --screenshot, which is not given");
     if (positional.size() != 2)
         failUsage(positional.size() < 2 ? "INPUT and OUTPUT files are needed" : "too many file names");
     options.input = positional[0];
@@ -179,8 +188,12 @@ Rendering
                           that much longer; by default it is trimmed, so the output lines up
                           with the input sample for sample and has the same length
                             merlow-render --keep-latency in.wav out.wav
-  --screenshot FILE.png   after the last block, write a picture of the plug-in's editor
+  --screenshot FILE.png   after the last block, write a picture of the plug-in's editor, its
+                          meters as they stood at the end of the render
                             merlow-render --screenshot editor.png in.wav out.wav
+  --screenshot-size P     the editor's size in the picture: 100 or 200 (percent; default: the
+                          size chosen in the editor's options menu)
+                            merlow-render --screenshot big.png --screenshot-size 200 in.wav out.wav
   --quiet, -q             print no report (errors still go to stderr)
   --help, -h              print this text
 

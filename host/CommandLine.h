@@ -36,6 +36,7 @@ struct RenderOptions
     bool showHelp = false;
     std::vector<ParameterSetting> settings; // in the order given
     std::string presetIn, presetOut, stateIn, stateOut, screenshot;
+    int screenshotScale = 0; // percent, 100 or 200; 0: the editor's own size
 };
 
 constexpr int kMinBlockSize = 1;

@@ -265,10 +265,10 @@ bool CPluginInstance::readMeter(int index, float& reading)
                     static_cast<float>(index)) == 1;
 }
 
-bool CPluginInstance::renderEditor(const std::string& pngPath)
+bool CPluginInstance::renderEditor(const std::string& pngPath, int scalePercent)
 {
     return dispatch(effVendorSpecific, kMerlowVendorIndex, kMerlowScreenshot,
-                    const_cast<char*>(pngPath.c_str())) != 0;
+                    const_cast<char*>(pngPath.c_str()), static_cast<float>(scalePercent)) != 0;
 }
 
 } // namespace merlow::render

@@ -54,7 +54,8 @@ class CPluginInstance
 
     // Private Merlow calls; false when the plug-in does not answer them.
     bool readMeter(int index, float& reading);
-    bool renderEditor(const std::string& pngPath);
+    // scalePercent: 100 or 200, or 0 for the editor's own size.
+    bool renderEditor(const std::string& pngPath, int scalePercent = 0);
 
   private:
     static VstIntPtr VSTCALL hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,10 @@ namespace
 {
 
 constexpr int kGainReductionMeter = 8;
+// Meter readings 0 to 7: clip flags, input, reconstruction and output peaks of both channels.
+constexpr int kLevelMeters = 8;
+// The stretch at the end whose readings the editor's picture shows: one meter interval of the editor.
+constexpr double kPictureStretchSeconds = 0.04;
 
 // Plug-in side buffers: one per pin, as many pins as the plug-in has or the file needs.
 struct ChannelBuffers
@@ -63,6 +68,14 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
     const bool clips = writer.clipsAtFullScale();
     bool askMeter = true;
     float deepestReading = 0.0f;
+    // Frames through the plug-in after which the picture's stretch begins; with no known length, the end of
+    // the input.
+    const int64_t stretchFrames =
+        static_cast<int64_t>(std::ceil(kPictureStretchSeconds * reader.sampleRate()));
+    const int64_t stretchStart = reader.frames() > 0
+                                     ? std::max<int64_t>(0, reader.frames() + latency - stretchFrames)
+                                     : std::numeric_limits<int64_t>::max();
+    bool inStretch = false;
 
     // read: frames taken from the file; processed: frames through the plug-in, latency flush included.
     int64_t read = 0, processed = 0;
@@ -87,6 +100,17 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
         if (frames <= 0)
             break;
 
+        if (settings.leaveLastMeterReading && !inStretch && (processed + frames > stretchStart || inputEnded))
+        {
+            // What the picture shows starts here: the peaks collected so far are not part of it.
+            inStretch = true;
+            for (int index = 0; index < kLevelMeters && askMeter; ++index)
+            {
+                float dropped = 0.0f;
+                plugin.readMeter(index, dropped);
+            }
+        }
+
         inputs.clear();
         for (int64_t i = 0; i < fromFile; ++i)
             for (int ch = 0; ch < channels; ++ch)
@@ -95,7 +119,7 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
         outputs.clear();
         plugin.processReplacing(inputs.pointers.data(), outputs.pointers.data(), static_cast<int>(frames));
 
-        if (askMeter && !(settings.leaveLastMeterReading && inputEnded))
+        if (askMeter && !inStretch)
         {
             float reading = 0.0f;
             askMeter = plugin.readMeter(kGainReductionMeter, reading);

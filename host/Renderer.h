@@ -18,8 +18,10 @@ struct RenderSettings
 {
     int blockSize = 512;
     bool keepLatency = false;
-    // The editor is pictured after the render: leave the gain-reduction reading of the last input block for it
-    // (the report then takes the largest reduction from the blocks before).
+    // The editor is pictured after the render: leave it the meter readings of the render's last 40 ms (the
+    // editor's meter interval), so its meters stand as they would at the end of playback. The level readings
+    // of everything before are read and dropped, and the report takes the largest gain reduction from the
+    // blocks before that stretch.
     bool leaveLastMeterReading = false;
     std::function<void(double done)> progress; // fraction of the input, may be empty
     std::function<bool()> interrupted;         // polled once per block, may be empty

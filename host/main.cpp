@@ -160,7 +160,7 @@ int render(const RenderOptions& options, const std::string& library)
     {
         picture = std::make_unique<CAtomicFile>(options.screenshot);
         std::error_code ec;
-        pictureMade = plugin.renderEditor(picture->temporaryPath()) &&
+        pictureMade = plugin.renderEditor(picture->temporaryPath(), options.screenshotScale) &&
                       std::filesystem::file_size(picture->temporaryPath(), ec) > 0 && !ec;
     }
     plugin.suspend();

@@ -86,7 +86,10 @@ VstIntPtr CMerlowLimiter::vendorSpecific(VstInt32 index, VstIntPtr value, void* 
             return 1;
         }
         if (value == kMerlowScreenshot && ptr)
-            return editorHooks && editorHooks->renderEditorPng(static_cast<const char*>(ptr)) ? 1 : 0;
+            return editorHooks &&
+                           editorHooks->renderEditorPng(static_cast<const char*>(ptr), static_cast<int>(opt))
+                       ? 1
+                       : 0;
         return 0;
     }
     return CMerlowAudioEffectX::vendorSpecific(index, value, ptr, opt);

@@ -64,7 +64,8 @@ constexpr CCoord kStatusLimit = 108;
 
 void installResources()
 {
-    static const bool installed = (CBitmap::setResourceProvider(merlowFindResource), true);
+    static const bool installed = (CBitmap::setResourceProvider(merlowFindResource),
+                                   CBitmap::setScaledResourceProvider(merlowFindScaledResource), true);
     (void)installed;
 }
 } // namespace
@@ -193,8 +194,8 @@ void CMerlowLimiterEditor::buildControls()
         faders[i] = makeFader(frame, i, i, bitmaps[kKnobBitmap], bitmaps[kKnobShadowBitmap], background);
         displays[i] = makeValueDisplay(frame, kDisplays[i], i);
     }
-    displays[kInputGain]->setFont(kNormalFontVerySmall);
-    displays[kOutputGain]->setFont(kNormalFontVerySmall);
+    displays[kInputGain]->setFieldFont(kNormalFontVerySmall);
+    displays[kOutputGain]->setFieldFont(kNormalFontVerySmall);
     displays[kOutputGain]->setFineResolution(true);
 
     createMeters();

@@ -92,6 +92,9 @@ void CMerlowLimiterEditor::setParameter(VstInt32 index, float v)
 void CMerlowLimiterEditor::flushMeterSource(bool recon)
 {
     // The newly chosen source has been collecting peaks unread; they are not what the meter should show.
+    // A window opened for a picture shows what waits: the peaks of the end of the render.
+    if (openForPicture)
+        return;
     const int channels = channelLayout == 2 ? 2 : 1;
     for (int ch = 0; ch < channels; ++ch)
         plugin->getMeterValue(recon ? kChannelMeters[ch].recon : kChannelMeters[ch].output);

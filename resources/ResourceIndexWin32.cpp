@@ -10,6 +10,21 @@
 
 #include <windows.h>
 
+namespace
+{
+// The pictures at twice the size are resources under their number plus this.
+constexpr int kScale2Offset = 20000;
+} // namespace
+
+const unsigned char* merlowFindScaledResource(int resourceId, int scale, size_t* size)
+{
+    if (size)
+        *size = 0;
+    if (resourceId <= 0 || resourceId >= kScale2Offset || (scale != 1 && scale != 2))
+        return nullptr;
+    return merlowFindResource(scale == 2 ? resourceId + kScale2Offset : resourceId, size);
+}
+
 const unsigned char* merlowFindResource(int resourceId, size_t* size)
 {
     if (size)

@@ -13,5 +13,6 @@ constexpr VstInt32 kMerlowVendorIndex = fourCharCode('M', 'r', 'l', 'w');
 constexpr VstIntPtr kMerlowReadMeter = fourCharCode('M', 'e', 't', 'r');
 
 // value = kMerlowScreenshot: render the editor window (opened headless if it is not open) into a PNG file.
-// ptr = const char* path of the PNG to write. Returns 1 on success, 0 on failure.
+// ptr = const char* path of the PNG to write; opt = the size in percent (100 or 200) of a window opened for
+// the picture, 0 for the editor's own. Returns 1 on success, 0 on failure.
 constexpr VstIntPtr kMerlowScreenshot = fourCharCode('S', 'h', 'o', 't');

@@ -1,64 +1,34 @@
-// What the meters cost the user-interface thread: one update of all nine meters (new readings and their
-// redraw), against the peer of redrawing the whole window, and an idle call while no audio comes.
-// Target: a meter update of all nine meters within 0.2 ms.
+// What the editor costs the user-interface thread, in its own window: one update of all nine meters (new
+// readings and their redraw), the whole window redrawn (the peer of a meter update), and an idle call while
+// no audio comes. Each runs headless (drawing only) and on the X server, where the time runs until the server
+// has the pixels (the frame sent with XPutImage, then a round trip), which is what a user waits for.
+// Targets, transfer included: a meter update within 0.2 ms, a full redraw within 2 ms (wall time).
+#include "EditorBenchSupport.h"
+
 #include "controls/CClipLight.h"
 #include "controls/CLevelMeter.h"
 #include "controls/COutputMeter.h"
 #include "gui/CFrame.h"
-#include "limiter/CMerlowLimiter.h"
-#include "limiter/CMerlowLimiterEditor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 namespace
 {
-VstIntPtr VSTCALL hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+
+EWindow where(const benchmark::State& state)
 {
-    return opcode == audioMasterVersion ? 2400 : 0;
+    return state.range(0) ? EWindow::x11 : EWindow::headless;
 }
-
-// A started plug-in with its editor open headless; settings and presets in a temporary folder.
-struct OpenEditor
-{
-    OpenEditor()
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "merlow-bench-XXXXXX").string();
-        if (mkdtemp(folder.data()))
-        {
-            setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-        }
-        plugin = new CMerlowLimiter(&hostCallback);
-        effect = plugin->getAeffect();
-        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.f);
-        effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.f);
-        effect->dispatcher(effect, effSetBlockSize, 0, 512, nullptr, 0.f);
-        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.f);
-        editor = static_cast<CMerlowLimiterEditor*>(plugin->getEditor());
-        effect->dispatcher(effect, effEditOpen, 0, 0, nullptr, 0.f);
-        editor->getFrame()->updateDirty();
-    }
-    ~OpenEditor()
-    {
-        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.f);
-        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.f);
-    }
-
-    CMerlowLimiter* plugin;
-    AEffect* effect;
-    CMerlowLimiterEditor* editor;
-};
 
 void BM_MeterUpdateAllNine(benchmark::State& state)
 {
-    OpenEditor open;
+    COpenEditor open(where(state));
+    if (!open.failure().empty())
+        return state.SkipWithError(open.failure().c_str());
     CMerlowLimiterEditor* e = open.editor;
     float level = 0.9f;
     bool over = false;
+    long pixels = 0;
     for (auto _ : state)
     {
         // Alternating readings, so every meter's picture changes each time.
@@ -71,33 +41,42 @@ void BM_MeterUpdateAllNine(benchmark::State& state)
             e->getOutputMeter(ch)->setLevelAndOver(level * 0.3f, over);
         }
         e->getReductionMeter()->setValue(level);
-        benchmark::DoNotOptimize(e->getFrame()->updateDirty());
+        const CRect area = e->getFrame()->updateDirty();
+        open.waitForServer();
+        pixels = long(area.width()) * area.height();
     }
+    // What one update hands to the window system: the area around every redrawn meter.
+    state.counters["sent_pixels"] = double(pixels);
 }
-BENCHMARK(BM_MeterUpdateAllNine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeterUpdateAllNine)->ArgName("x11")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The peer: the whole window drawn once.
+// The peer: the whole window drawn and sent once.
 void BM_FullWindowRedraw(benchmark::State& state)
 {
-    OpenEditor open;
+    COpenEditor open(where(state));
+    if (!open.failure().empty())
+        return state.SkipWithError(open.failure().c_str());
     CFrame* frame = open.editor->getFrame();
     for (auto _ : state)
     {
         frame->invalid();
         benchmark::DoNotOptimize(frame->updateDirty());
+        open.waitForServer();
     }
 }
-BENCHMARK(BM_FullWindowRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullWindowRedraw)->ArgName("x11")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// An idle call with no new audio and no forced update due: nothing is read or drawn.
+// An idle call with no new audio and no forced update due: nothing is read or drawn (on the X server the
+// window still looks for input).
 void BM_IdleWithoutAudio(benchmark::State& state)
 {
-    OpenEditor open;
+    COpenEditor open(where(state));
+    if (!open.failure().empty())
+        return state.SkipWithError(open.failure().c_str());
     open.editor->idle();
     for (auto _ : state)
         open.effect->dispatcher(open.effect, effEditIdle, 0, 0, nullptr, 0.f);
 }
-BENCHMARK(BM_IdleWithoutAudio)->Unit(benchmark::kMicrosecond);
-} // namespace
+BENCHMARK(BM_IdleWithoutAudio)->ArgName("x11")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+} // namespace

@@ -17,6 +17,8 @@ class CHeadlessWindow : public CPlatformWindow
     CPoint getMouseLocation() override { return script.getLocation(); }
     void present(const CPixelBuffer& buffer, const CRect& area) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
+    // One event of the script per call; false once it has run out.
+    bool dispatchModalInput(int timeoutMs) override;
 
     CInputScript& getScript() { return script; }
     // The script of a frame that runs headless, else nullptr.
@@ -32,6 +34,8 @@ class CHeadlessWindow : public CPlatformWindow
     int getPopupCount() const { return popupCount; }
 
   private:
+    void dispatch(const CInputScript::Event& event);
+
     CFrame* frame = nullptr;
     CInputScript script;
     bool dispatching = false;

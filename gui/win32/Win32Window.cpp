@@ -109,7 +109,7 @@ bool CWin32Window::open(CFrame* f, void* parent, int width, int height)
         return false;
     }
     SetTimer(hwnd, kIdleTimerId, kIdleTimerMs, nullptr);
-    frame->invalidRect(CRect(0, 0, width, height));
+    frame->invalidDeviceRect(CRect(0, 0, width, height));
     return true;
 }
 
@@ -512,6 +512,16 @@ void CWin32Window::releaseKeyboardFocus()
 std::unique_ptr<CPlatformWindow> createWin32Window()
 {
     return std::make_unique<CWin32Window>();
+}
+
+int win32ScalePercent()
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return 100;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi >= 192 ? 200 : 100;
 }
 
 #endif

@@ -1,7 +1,8 @@
 // Pop-up menus under X11: each open level is an override-redirect top-level window (so no window, the
 // editor's included, clips it), drawn by CMenuPanel. The menu runs modally with the pointer and keyboard
 // grabbed until an entry is chosen (button released on it, or Return), or it is dismissed (a click outside
-// every level, or Escape). Hovering a submenu entry opens its level to the right.
+// every level, or Escape). Hovering a submenu entry opens its level to the right. Each level is drawn at the
+// editor's scale, so a 200 % editor gets a 200 % menu.
 #if defined(MERLOW_GUI_X11)
 
 #include "gui/CMenuPanel.h"
@@ -22,21 +23,23 @@ namespace
 
 struct Level
 {
-    Level(Display* display, COptionMenu* menu, int x, int y) : panel(menu), display(display)
+    Level(Display* display, COptionMenu* menu, int x, int y, int scale)
+        : panel(menu), display(display), scale(scale), width(panel.getWidth() * scale),
+          height(panel.getHeight() * scale)
     {
         const int screen = DefaultScreen(display);
         const int sw = DisplayWidth(display, screen);
         const int sh = DisplayHeight(display, screen);
         // Keep the whole level on the screen.
-        left = std::max(0, std::min(x, sw - panel.getWidth()));
-        top = std::max(0, std::min(y, sh - panel.getHeight()));
+        left = std::max(0, std::min(x, sw - width));
+        top = std::max(0, std::min(y, sh - height));
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.save_under = True;
         attributes.event_mask =
             ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-        window = XCreateWindow(display, RootWindow(display, screen), left, top, unsigned(panel.getWidth()),
-                               unsigned(panel.getHeight()), 0, CopyFromParent, InputOutput, CopyFromParent,
+        window = XCreateWindow(display, RootWindow(display, screen), left, top, unsigned(width),
+                               unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
         gc = XCreateGC(display, window, 0, nullptr);
         writer = std::make_unique<X11Support::CImageWriter>(display, DefaultVisual(display, screen),
@@ -54,18 +57,23 @@ struct Level
 
     bool contains(int rx, int ry) const
     {
-        return rx >= left && rx < left + panel.getWidth() && ry >= top && ry < top + panel.getHeight();
+        return rx >= left && rx < left + width && ry >= top && ry < top + height;
     }
-    long itemAtRoot(int rx, int ry) const { return panel.itemAt(CPoint(rx - left, ry - top)); }
+    long itemAtRoot(int rx, int ry) const
+    {
+        return panel.itemAt(CPoint((rx - left) / scale, (ry - top) / scale));
+    }
     void draw()
     {
-        COffscreenContext off(nullptr, panel.getWidth(), panel.getHeight());
+        COffscreenContext off(nullptr, panel.getWidth(), panel.getHeight(), kBlackCColor, scale);
         panel.draw(&off, highlighted);
-        writer->put(window, gc, off.getPixels(), CRect(0, 0, panel.getWidth(), panel.getHeight()));
+        writer->put(window, gc, off.getPixels(), CRect(0, 0, width, height));
     }
 
     CMenuPanel panel;
     Display* display;
+    int scale;
+    int width, height; // device pixels
     Window window = 0;
     GC gc = nullptr;
     std::unique_ptr<X11Support::CImageWriter> writer;
@@ -77,9 +85,10 @@ struct Level
 class CPopupSession
 {
   public:
-    CPopupSession(Display* display, COptionMenu* menu, int x, int y) : display(display)
+    CPopupSession(Display* display, COptionMenu* menu, int x, int y, int scale)
+        : display(display), scale(scale)
     {
-        levels.push_back(std::make_unique<Level>(display, menu, x, y));
+        levels.push_back(std::make_unique<Level>(display, menu, x, y, scale));
     }
 
     bool run(CMenuChoice& choice);
@@ -111,8 +120,8 @@ class CPopupSession
         if (sub && sub->getNbEntries() > 0)
         {
             const CRect row = level.panel.itemRect(index);
-            levels.push_back(std::make_unique<Level>(display, sub, level.left + level.panel.getWidth() - 2,
-                                                     level.top + row.top - 2));
+            levels.push_back(std::make_unique<Level>(display, sub, level.left + level.width - 2 * scale,
+                                                     level.top + (row.top - 2) * scale, scale));
         }
     }
     bool choose(size_t depth, CMenuChoice& choice)
@@ -131,6 +140,7 @@ class CPopupSession
     }
 
     Display* display;
+    int scale;
     std::vector<std::unique_ptr<Level>> levels;
 };
 
@@ -245,11 +255,12 @@ bool CPopupSession::run(CMenuChoice& choice)
 
 } // namespace
 
-bool runX11PopupMenu(Display* display, Window, int rootX, int rootY, COptionMenu* menu, CMenuChoice& choice)
+bool runX11PopupMenu(Display* display, Window, int rootX, int rootY, COptionMenu* menu, int scale,
+                     CMenuChoice& choice)
 {
     if (!menu || menu->getNbEntries() == 0)
         return false;
-    CPopupSession session(display, menu, rootX, rootY);
+    CPopupSession session(display, menu, rootX, rootY, std::max(1, scale));
     return session.run(choice);
 }
 

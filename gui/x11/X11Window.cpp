@@ -8,15 +8,17 @@
 #include "gui/x11/X11Support.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <poll.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
-bool runX11PopupMenu(Display* display, Window owner, int rootX, int rootY, COptionMenu* menu,
+bool runX11PopupMenu(Display* display, Window owner, int rootX, int rootY, COptionMenu* menu, int scale,
                      CMenuChoice& choice);
 
 namespace
@@ -45,6 +47,7 @@ class CX11Window : public CPlatformWindow
     void takeKeyboardFocus() override;
     void releaseKeyboardFocus() override;
     bool waitForInput(int timeoutMs) override;
+    bool dispatchModalInput(int timeoutMs) override;
     void sync() override
     {
         if (display)
@@ -108,7 +111,7 @@ bool CX11Window::open(CFrame* f, void* parent, int width, int height)
         close();
         return false;
     }
-    frame->invalidRect(CRect(0, 0, width, height));
+    frame->invalidDeviceRect(CRect(0, 0, width, height));
     return true;
 }
 
@@ -168,8 +171,9 @@ void CX11Window::handle(XEvent& event, bool dispatch)
     switch (event.type)
     {
     case Expose:
-        frame->invalidRect(CRect(event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
-                                 event.xexpose.y + event.xexpose.height));
+        frame->invalidDeviceRect(CRect(event.xexpose.x, event.xexpose.y,
+                                       event.xexpose.x + event.xexpose.width,
+                                       event.xexpose.y + event.xexpose.height));
         break;
     case MotionNotify:
     {
@@ -328,7 +332,7 @@ bool CX11Window::popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& 
     XTranslateCoordinates(display, window, DefaultRootWindow(display), where.h, where.v, &rootX, &rootY,
                           &child);
     // The button that opened the menu is up once the menu has run.
-    const bool chosen = runX11PopupMenu(display, window, rootX, rootY, menu, choice);
+    const bool chosen = runX11PopupMenu(display, window, rootX, rootY, menu, frame->getScale(), choice);
     buttons = 0;
     X11Support::takeErrors(display);
     return chosen;
@@ -342,6 +346,31 @@ bool CX11Window::waitForInput(int timeoutMs)
         return true;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     return ::poll(&fd, 1, timeoutMs) > 0 && XPending(display) > 0;
+}
+
+bool CX11Window::dispatchModalInput(int timeoutMs)
+{
+    if (!display)
+        return false;
+    // A panel nobody can see would wait for an answer for ever: a hidden window takes none.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    {
+        X11Support::takeErrors(display);
+        return false;
+    }
+    if (XPending(display) == 0)
+    {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&fd, 1, timeoutMs);
+    }
+    while (display && XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+        handle(event, true);
+    }
+    return display != nullptr;
 }
 
 void CX11Window::takeKeyboardFocus()
@@ -378,6 +407,39 @@ void CX11Window::releaseKeyboardFocus()
 std::unique_ptr<CPlatformWindow> createX11Window()
 {
     return std::make_unique<CX11Window>();
+}
+
+int x11ScalePercent()
+{
+    constexpr double kDoubleDpi = 192.0;
+    if (const char* gdkScale = std::getenv("GDK_SCALE"); gdkScale && std::atoi(gdkScale) >= 2)
+        return 200;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 100;
+    // What desktops set for their scaling first (the Xft.dpi resource), else the screen's own size.
+    double dpi = 0.0;
+    if (const char* resources = XResourceManagerString(display))
+    {
+        XrmInitialize();
+        if (XrmDatabase database = XrmGetStringDatabase(resources))
+        {
+            char* type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+                dpi = std::atof(value.addr);
+            XrmDestroyDatabase(database);
+        }
+    }
+    if (dpi <= 0.0)
+    {
+        const int screen = DefaultScreen(display);
+        const int millimetres = DisplayWidthMM(display, screen);
+        if (millimetres > 0)
+            dpi = DisplayWidth(display, screen) * 25.4 / millimetres;
+    }
+    XCloseDisplay(display);
+    return dpi >= kDoubleDpi ? 200 : 100;
 }
 
 #endif

@@ -27,12 +27,28 @@ void setColour(cairo_t* cr, Rgb c, double alpha)
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
 }
 
+namespace
+{
+int currentScale = 1;
+}
+
+void setDrawingScale(int scale)
+{
+    currentScale = scale;
+}
+
+int drawingScale()
+{
+    return currentScale;
+}
+
 CCanvas::CCanvas(int width, int height, bool withAlpha)
-    : w(width), h(height), alpha(withAlpha), image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)),
-      context(cairo_create(image))
+    : w(width), h(height), s(currentScale), alpha(withAlpha),
+      image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * s, h * s)), context(cairo_create(image))
 {
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot create an image surface");
+    cairo_scale(context, s, s);
 }
 
 CCanvas::~CCanvas()
@@ -48,10 +64,10 @@ void CCanvas::fill(int x, int y, int width, int height, Rgb c)
     const int stride = cairo_image_surface_get_stride(image);
     const std::uint32_t pixel = 0xff000000u | (static_cast<std::uint32_t>(c.r) << 16) |
                                 (static_cast<std::uint32_t>(c.g) << 8) | static_cast<std::uint32_t>(c.b);
-    for (int row = std::max(y, 0); row < std::min(y + height, h); ++row)
+    for (int row = std::max(y, 0) * s; row < std::min(y + height, h) * s; ++row)
     {
         auto* line = reinterpret_cast<std::uint32_t*>(data + row * stride);
-        for (int col = std::max(x, 0); col < std::min(x + width, w); ++col)
+        for (int col = std::max(x, 0) * s; col < std::min(x + width, w) * s; ++col)
             line[col] = pixel;
     }
     cairo_surface_mark_dirty(image);
@@ -62,10 +78,10 @@ void CCanvas::keyOut(Rgb key, Rgb under)
     cairo_surface_flush(image);
     unsigned char* data = cairo_image_surface_get_data(image);
     const int stride = cairo_image_surface_get_stride(image);
-    for (int row = 0; row < h; ++row)
+    for (int row = 0; row < h * s; ++row)
     {
         auto* line = reinterpret_cast<std::uint32_t*>(data + row * stride);
-        for (int col = 0; col < w; ++col)
+        for (int col = 0; col < w * s; ++col)
         {
             const std::uint32_t p = line[col];
             const int a = static_cast<int>(p >> 24);
@@ -96,7 +112,7 @@ void CCanvas::save(const std::string& path) const
     else
     {
         // An RGB24 surface is written without an alpha channel.
-        cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * s, h * s);
         cairo_t* cr = cairo_create(flat);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);

@@ -40,8 +40,14 @@ constexpr Rgb ink{16, 18, 22};
 constexpr Rgb meterBody{14, 15, 17};
 } // namespace colour
 
-// A Cairo image surface of a fixed size. Opaque canvases are written as RGB PNGs, so every
-// pixel has alpha 255 once decoded; the alpha canvas is written as an RGBA PNG.
+// The scale every canvas is drawn at: 1 for the editor's bitmaps, 2 for their pictures at twice the size.
+// Drawing code works in the 1x pixels either way; Cairo's transformation and fill() scale it.
+void setDrawingScale(int scale);
+int drawingScale();
+
+// A Cairo image surface of a fixed size (in 1x pixels; the surface holds the drawing scale times as many
+// each way). Opaque canvases are written as RGB PNGs, so every pixel has alpha 255 once decoded; the alpha
+// canvas is written as an RGBA PNG.
 class CCanvas
 {
   public:
@@ -54,17 +60,19 @@ class CCanvas
     cairo_surface_t* surface() const { return image; }
     int width() const { return w; }
     int height() const { return h; }
+    int scale() const { return s; }
 
-    // Pixel-exact fill of columns x .. x + width - 1 and rows y .. y + height - 1.
+    // Pixel-exact fill of columns x .. x + width - 1 and rows y .. y + height - 1 (1x pixels).
     void fill(int x, int y, int width, int height, Rgb c);
-    // Replaces every pixel whose alpha is below half with the key colour and makes the rest
-    // opaque over `under`, so a colour-keyed bitmap gets hard, fringe-free edges.
+    // Replaces every (device) pixel whose alpha is below half with the key colour and makes the
+    // rest opaque over `under`, so a colour-keyed bitmap gets hard, fringe-free edges.
     void keyOut(Rgb key, Rgb under);
     // Writes the PNG; throws std::runtime_error on failure.
     void save(const std::string& path) const;
 
   private:
     int w, h;
+    int s;
     bool alpha;
     cairo_surface_t* image;
     cairo_t* context;

@@ -1,5 +1,7 @@
-// merlow_art: draws every editor bitmap and writes it as <resource number>.png.
-// Usage: merlow_art OUTPUT_FOLDER
+// merlow_art: draws every editor bitmap and writes it as <resource number>.png, once at its own size into
+// the first folder and once at twice the size (for the 200 % editor) into the second.
+// Usage: merlow_art OUTPUT_FOLDER OUTPUT_FOLDER_2X
+#include "ArtCanvas.h"
 #include "ArtWriters.h"
 
 #include <cstdio>
@@ -17,19 +19,23 @@ std::string pngPath(const std::string& dir, int resourceId)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER OUTPUT_FOLDER_2X\n", argv[0]);
         return 2;
     }
-    const std::string dir = argv[1];
     try
     {
-        art::writeBackgrounds(dir);
-        art::writeStrips(dir);
-        art::writeButtons(dir);
-        art::writeKnob(dir);
-        art::writeAbout(dir);
+        for (int scale : {1, 2})
+        {
+            const std::string dir = argv[scale];
+            art::setDrawingScale(scale);
+            art::writeBackgrounds(dir);
+            art::writeStrips(dir);
+            art::writeButtons(dir);
+            art::writeKnob(dir);
+            art::writeAbout(dir);
+        }
     }
     catch (const std::exception& e)
     {

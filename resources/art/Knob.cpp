@@ -106,11 +106,14 @@ std::vector<double> gaussianKernel(double sigma)
 void writeShadow(const std::string& dir)
 {
     using namespace knob;
-    const int w = layout::knobWidth, h = layout::knobHeight;
+    // The mask and the blur work in device pixels: at twice the size the blur reaches twice as far.
+    const int s = drawingScale();
+    const int w = layout::knobWidth * s, h = layout::knobHeight * s;
 
     // Coverage of the moved outline, antialiased.
     cairo_surface_t* maskSurface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(maskSurface);
+    cairo_scale(cr, s, s);
     roundedRect(cr, capLeft + shadowDx, capTop + shadowDy, capWidth, capHeight, capRadius);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
@@ -125,7 +128,7 @@ void writeShadow(const std::string& dir)
     cairo_surface_destroy(maskSurface);
 
     // Separable Gaussian blur; outside the bitmap counts as empty.
-    const std::vector<double> kernel = gaussianKernel(shadowBlur);
+    const std::vector<double> kernel = gaussianKernel(shadowBlur * s);
     const int radius = static_cast<int>(kernel.size() / 2);
     std::vector<double> across(mask.size()), blurred(mask.size());
     for (int y = 0; y < h; ++y)
@@ -147,7 +150,7 @@ void writeShadow(const std::string& dir)
             blurred[y * w + x] = sum;
         }
 
-    CCanvas canvas(w, h, true);
+    CCanvas canvas(layout::knobWidth, layout::knobHeight, true);
     cairo_surface_t* image = canvas.surface();
     cairo_surface_flush(image);
     unsigned char* data = cairo_image_surface_get_data(image);

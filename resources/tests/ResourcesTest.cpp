@@ -1,5 +1,5 @@
-// The embedded bitmaps: all present, decodable, of the sizes the editor lays out, and with
-// the segment colours the meters rely on.
+// The embedded bitmaps and their pictures at twice the size: all present, decodable, of the sizes the
+// editor lays out, and with the segment colours the meters rely on.
 #include "resources/MerlowResources.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +33,12 @@ struct Image
     }
 };
 
-// Decodes a resource to RGBA; an empty image when it is missing or not a PNG.
-Image decode(int id)
+// Decodes a resource (at scale 1 or 2) to RGBA; an empty image when it is missing or not a PNG.
+Image decode(int id, int scale = 1)
 {
     Image image;
     size_t size = 0;
-    const unsigned char* data = merlowFindResource(id, &size);
+    const unsigned char* data = merlowFindScaledResource(id, scale, &size);
     if (!data)
         return image;
     png_image png{};
@@ -69,20 +69,21 @@ constexpr Bitmap kBitmaps[] = {
 
 TEST(Resources, EveryBitmapDecodesAtItsSizeAndOnlyTheShadowIsTranslucent)
 {
-    for (const Bitmap& b : kBitmaps)
-    {
-        SCOPED_TRACE(b.id);
-        const Image image = decode(b.id);
-        ASSERT_EQ(image.width, b.width);
-        ASSERT_EQ(image.height, b.height);
-        int translucent = 0;
-        for (size_t i = 3; i < image.pixels.size(); i += 4)
-            translucent += image.pixels[i] != 255;
-        if (b.id == 161)
-            EXPECT_GT(translucent, 0);
-        else
-            EXPECT_EQ(translucent, 0);
-    }
+    for (int scale : {1, 2})
+        for (const Bitmap& b : kBitmaps)
+        {
+            SCOPED_TRACE(testing::Message() << b.id << " at scale " << scale);
+            const Image image = decode(b.id, scale);
+            ASSERT_EQ(image.width, b.width * scale);
+            ASSERT_EQ(image.height, b.height * scale);
+            int translucent = 0;
+            for (size_t i = 3; i < image.pixels.size(); i += 4)
+                translucent += image.pixels[i] != 255;
+            if (b.id == 161)
+                EXPECT_GT(translucent, 0);
+            else
+                EXPECT_EQ(translucent, 0);
+        }
 }
 
 TEST(Resources, UnknownNumberFindsNothing)
@@ -90,6 +91,10 @@ TEST(Resources, UnknownNumberFindsNothing)
     size_t size = 99;
     EXPECT_EQ(merlowFindResource(129, &size), nullptr);
     EXPECT_EQ(size, 0u);
+    size = 99;
+    EXPECT_EQ(merlowFindScaledResource(128, 3, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(merlowFindScaledResource(128, 1, &size), merlowFindResource(128, nullptr));
 }
 
 constexpr Rgba kGreen{68, 253, 68, 255};
@@ -126,22 +131,25 @@ constexpr Sample kSegments[] = {
     {142, 140, 3, kRed},                                // clip light
 };
 
+// At twice the size every pixel of a segment is a block of 2 x 2 of the same colour.
 TEST(Resources, MeterSegmentsHaveTheirColoursLitAndDarkUnlit)
 {
-    for (const Sample& s : kSegments)
-    {
-        SCOPED_TRACE(testing::Message() << s.id << " row " << s.row);
-        const Image lit = decode(s.id);
-        const Image unlit = decode(s.unlitId);
-        ASSERT_GT(lit.height, s.row);
-        ASSERT_EQ(unlit.height, lit.height);
-        for (int x = 1; x <= 9; ++x)
+    for (int scale : {1, 2})
+        for (const Sample& s : kSegments)
         {
-            EXPECT_EQ(lit.at(x, s.row), s.colour);
-            const Rgba dark = unlit.at(x, s.row);
-            EXPECT_LT(dark.r + dark.g + dark.b, (s.colour.r + s.colour.g + s.colour.b) / 2);
+            SCOPED_TRACE(testing::Message() << s.id << " row " << s.row << " at scale " << scale);
+            const Image lit = decode(s.id, scale);
+            const Image unlit = decode(s.unlitId, scale);
+            ASSERT_GT(lit.height, s.row * scale);
+            ASSERT_EQ(unlit.height, lit.height);
+            for (int x = scale; x < 10 * scale; ++x)
+                for (int y = s.row * scale; y < (s.row + 1) * scale; ++y)
+                {
+                    EXPECT_EQ(lit.at(x, y), s.colour);
+                    const Rgba dark = unlit.at(x, y);
+                    EXPECT_LT(dark.r + dark.g + dark.b, (s.colour.r + s.colour.g + s.colour.b) / 2);
+                }
         }
-    }
 }
 
 TEST(Resources, SegmentsAreSeparatedByDarkRows)
@@ -171,12 +179,23 @@ TEST(Resources, SegmentsAreSeparatedByDarkRows)
 
 TEST(Resources, KnobCornersAreTheTransparentMagenta)
 {
-    const Image knob = decode(160);
-    ASSERT_EQ(knob.width, 28);
     constexpr Rgba kMagenta{255, 0, 255, 255};
-    for (const auto& [x, y] : {std::pair{0, 0}, {27, 0}, {0, 42}, {27, 42}})
-        EXPECT_EQ(knob.at(x, y), kMagenta) << x << ", " << y;
-    EXPECT_NE(knob.at(13, 19), kMagenta);
+    for (int scale : {1, 2})
+    {
+        const Image knob = decode(160, scale);
+        ASSERT_EQ(knob.width, 28 * scale);
+        for (const auto& [x, y] : {std::pair{0, 0}, {27, 0}, {0, 42}, {27, 42}})
+            EXPECT_EQ(knob.at(x * scale, y * scale), kMagenta) << x << ", " << y << " at scale " << scale;
+        EXPECT_NE(knob.at(13 * scale, 19 * scale), kMagenta);
+        // Keyed pixels are exactly the key colour, never a blend with it.
+        for (int y = 0; y < knob.height; ++y)
+            for (int x = 0; x < knob.width; ++x)
+            {
+                const Rgba c = knob.at(x, y);
+                const bool nearKey = c.r > 200 && c.g < 60 && c.b > 200;
+                ASSERT_TRUE(!nearKey || c == kMagenta) << x << ", " << y << " at scale " << scale;
+            }
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "limiter/LimiterParameters.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -166,4 +168,72 @@ TEST_F(EditorTest, AutomationNeverFightsADragOfTheSameParameter)
     editor->endEdit(kRelease);
     host->setParameter(kRelease, 0.9f);
     EXPECT_FLOAT_EQ(editor->getFader(kRelease)->getValue(), 0.9f);
+}
+
+namespace
+{
+// The host calls of one parameter as letters: B begin, A automate, E end.
+std::string gestureLetters(const CTestHost& host, VstInt32 index)
+{
+    std::string letters;
+    for (const CTestHost::EditCall& call : host.editCalls)
+        if (call.index == index)
+            letters += call.opcode == audioMasterBeginEdit ? 'B'
+                       : call.opcode == audioMasterEndEdit ? 'E'
+                                                           : 'A';
+    return letters;
+}
+} // namespace
+
+TEST_F(EditorTest, TheWheelMovesTheFaderUnderThePointerInFineStepsOneGestureANotch)
+{
+    openEditor();
+    // The keyboard focus stays on Input Gain, clicked last; the pointer then rests over Release.
+    script().click(centre(editor->getFader(kInputGain)->knobRect()));
+    idle();
+    ASSERT_FLOAT_EQ(host->getParameter(kRelease), 0.0f);
+    host->editCalls.clear();
+    script().moveTo(centre(editor->getFader(kRelease)->getViewSize())).wheel(1.f).wheel(1.f);
+    script().setModifiers(kShift).wheel(1.f).setModifiers(0).wheel(-3.f).wheel(-1.f);
+    idle();
+    EXPECT_FLOAT_EQ(host->getParameter(kInputGain), 0.5f);
+    EXPECT_TRUE(gestureLetters(*host, kInputGain).empty());
+    // +0.01, +0.01, +0.001 with Shift, then -0.03 down to the bottom, where a further notch changes nothing.
+    EXPECT_NEAR(host->getParameter(kRelease), 0.0f, 1e-6f);
+    EXPECT_EQ(gestureLetters(*host, kRelease), "BAEBAEBAEBAE");
+    ASSERT_GE(host->automated.size(), 3u);
+    EXPECT_NEAR(host->automated[1].second, 0.02f, 1e-6f);
+    EXPECT_NEAR(host->automated[2].second, 0.021f, 1e-6f);
+}
+
+TEST_F(EditorTest, TheWheelStepsASelectorByOneValueAndLeavesOnOffButtonsAlone)
+{
+    openEditor();
+    const CPoint ditherType = centre(editor->getSelector(1)->getViewSize());
+    ASSERT_FLOAT_EQ(host->getParameter(kDitherType), 0.0f);
+    script().moveTo(ditherType).wheel(1.f).wheel(1.f).wheel(-5.f).wheel(-1.f);
+    script().moveTo(centre(editor->getButton(1)->getViewSize())).wheel(1.f).wheel(-1.f);
+    idle();
+    EXPECT_EQ(gestureLetters(*host, kDitherType), "BAEBAEBAE");
+    ASSERT_EQ(automatedCount(kDitherType), 3);
+    std::vector<float> values;
+    for (const auto& entry : host->automated)
+        if (entry.first == kDitherType)
+            values.push_back(entry.second);
+    EXPECT_EQ(values, (std::vector<float>{0.25f, 0.5f, 0.0f}));
+    EXPECT_FLOAT_EQ(host->getParameter(kSafeMode), 1.0f);
+    EXPECT_EQ(automatedCount(kSafeMode), 0);
+}
+
+TEST_F(EditorTest, ATypedValueReachesTheHostAsOneGesture)
+{
+    openEditor();
+    host->editCalls.clear();
+    script().click(centre(editor->getValueDisplay(kAttack)->getViewSize()));
+    for (int i = 0; i < 16; ++i)
+        script().key(0, VKEY_BACK);
+    script().type("1").key(0, VKEY_RETURN);
+    idle();
+    EXPECT_NEAR(plugin->getPlainValue(kAttack), 1.0f, 0.01f);
+    EXPECT_EQ(gestureLetters(*host, kAttack), "BAE");
 }

@@ -31,6 +31,8 @@ void isolateUserFolders()
             setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
             setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
         }
+        // The editor's first size comes from the screen; the suites expect CI's 96-dpi server's 100 %.
+        unsetenv("GDK_SCALE");
         return folder != nullptr;
     }();
     ASSERT_TRUE(done);
@@ -69,13 +71,25 @@ AEffect* limiterEntry(audioMasterCallback audioMaster)
     return (new CMerlowLimiter(audioMaster))->getAeffect();
 }
 
+std::filesystem::path settingsFile()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return std::filesystem::path(config ? config : "") / "Vela Plugins" / "Limiter (Native).conf";
+}
+
 void EditorTest::SetUp()
 {
     isolateUserFolders();
+    createPlugin();
+}
+
+void EditorTest::createPlugin()
+{
     host = std::make_unique<CTestHost>(&limiterEntry);
     ASSERT_NE(host->effect(), nullptr);
     host->start(48000.0f, 512);
     host->automated.clear(); // the defaults set by effOpen
+    host->editCalls.clear();
     plugin = static_cast<CMerlowLimiter*>(host->effect()->object);
     editor = static_cast<CMerlowLimiterEditor*>(plugin->getEditor());
     ASSERT_NE(editor, nullptr);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@ class CView;
 
 // Points the settings store and the presets folder at a temporary folder, once per test program.
 void isolateUserFolders();
+// The settings file of the limiter in that folder.
+std::filesystem::path settingsFile();
 
 // A tick the test moves by hand; installed as the platform tick source while alive.
 class CFakeTick
@@ -38,6 +41,8 @@ class EditorTest : public ::testing::Test
   protected:
     void SetUp() override;
     void TearDown() override;
+    // Creates the host and the plug-in, started (SetUp does this once).
+    void createPlugin();
 
     // Opens the editor window headless (after setChannelLayout(channels) as the plug-in would).
     void openEditor(int channels = 2);

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ class EditorX11Test : public ::testing::Test
         XMapWindow(display, parent);
         XSync(display, False);
         CBitmap::setResourceProvider(merlowFindResource);
+        CBitmap::setScaledResourceProvider(merlowFindScaledResource);
+        configFolder = pattern + "/config";
     }
 
     void TearDown() override
@@ -89,7 +92,7 @@ class EditorX11Test : public ::testing::Test
         return count == 1 ? child : (count == 0 ? 0 : Window(~0ul));
     }
 
-    void sendClick(Window window, int x, int y)
+    void sendClick(Window window, int x, int y, unsigned int button = Button1, unsigned int state = 0)
     {
         for (int type : {ButtonPress, ButtonRelease})
         {
@@ -100,8 +103,8 @@ class EditorX11Test : public ::testing::Test
             event.xbutton.root = DefaultRootWindow(display);
             event.xbutton.x = x;
             event.xbutton.y = y;
-            event.xbutton.button = Button1;
-            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.button = button;
+            event.xbutton.state = state | (type == ButtonRelease && button == Button1 ? Button1Mask : 0);
             event.xbutton.same_screen = True;
             XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
                        &event);
@@ -110,25 +113,29 @@ class EditorX11Test : public ::testing::Test
         settle();
     }
 
-    // The share of the points at which the window shows the bitmap's own pixels.
-    double matchingShare(Window window, int resourceId, std::initializer_list<CPoint> points)
+    // The share of the points (layout pixels) at which the window shows the bitmap's own pixels, drawn for
+    // the scale.
+    double matchingShare(Window window, int resourceId, std::initializer_list<CPoint> points, int scale = 1)
     {
         CBitmap bitmap(resourceId);
         if (!bitmap.isLoaded())
             return 0.0;
-        XImage* image = XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        const CPixelBuffer& pixels = bitmap.pixelsFor(scale);
+        XImage* image = XGetImage(display, window, 0, 0, unsigned(kWidth * scale), unsigned(kHeight * scale),
+                                  AllPlanes, ZPixmap);
         if (!image)
             return 0.0;
         int matching = 0;
         for (const CPoint& p : points)
-            matching +=
-                (XGetPixel(image, p.h, p.v) & 0xFFFFFF) == (bitmap.getPixels().getPixel(p.h, p.v) & 0xFFFFFF);
+            matching += (XGetPixel(image, p.h * scale + 1, p.v * scale + 1) & 0xFFFFFF) ==
+                        (pixels.getPixel(p.h * scale + 1, p.v * scale + 1) & 0xFFFFFF);
         XDestroyImage(image);
         return double(matching) / double(points.size());
     }
 
     Display* display = nullptr;
     Window parent = 0;
+    std::string configFolder;
     std::unique_ptr<CTestHost> host;
 };
 
@@ -172,6 +179,53 @@ TEST_F(EditorX11Test, TheMonoBuildShowsTheMonoBackground)
     const Window window = editorWindow();
     ASSERT_NE(window, 0u);
     EXPECT_EQ(matchingShare(window, 206, {{250, 40}, {100, 325}, {41, 200}, {493, 200}}), 1.0);
+    host->dispatch(effEditClose);
+}
+
+TEST_F(EditorX11Test, WheelNotchesMoveTheFaderUnderThePointerInFineSteps)
+{
+    constexpr VstInt32 kInputGain = 0;
+    constexpr VstInt32 kRelease = 2;
+    load(pluginPath());
+    ASSERT_TRUE(openEditor());
+    const Window window = editorWindow();
+    ASSERT_NE(window, 0u);
+    sendClick(window, 74, 170); // the Input Gain knob takes the keyboard focus
+    sendClick(window, 181, 200, Button4);
+    sendClick(window, 181, 200, Button4);
+    sendClick(window, 181, 200, Button4, ShiftMask);
+    EXPECT_NEAR(host->getParameter(kRelease), 0.021f, 1e-6f);
+    EXPECT_FLOAT_EQ(host->getParameter(kInputGain), 0.5f);
+    sendClick(window, 181, 200, Button5);
+    EXPECT_NEAR(host->getParameter(kRelease), 0.011f, 1e-6f);
+    host->dispatch(effEditClose);
+}
+
+TEST_F(EditorX11Test, At200PercentTheWindowIsTwiceAsLargeAndClicksLandOnTheSameControls)
+{
+    std::filesystem::create_directories(configFolder + "/Vela Plugins");
+    {
+        std::ofstream settings(configFolder + "/Vela Plugins/Limiter (Native).conf");
+        settings << "\"EditorScale\"=dword:000000c8\n";
+    }
+    load(pluginPath());
+    ERect* r = nullptr;
+    ASSERT_EQ(host->dispatch(effEditGetRect, 0, 0, &r), 1);
+    EXPECT_EQ(r->right - r->left, 2 * kWidth);
+    EXPECT_EQ(r->bottom - r->top, 2 * kHeight);
+    XResizeWindow(display, parent, unsigned(2 * kWidth), unsigned(2 * kHeight));
+    ASSERT_TRUE(openEditor());
+    const Window window = editorWindow();
+    ASSERT_NE(window, 0u);
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+    EXPECT_EQ(attributes.width, 2 * kWidth);
+    EXPECT_EQ(attributes.height, 2 * kHeight);
+    EXPECT_EQ(matchingShare(window, 128, kBarePoints, 2), 1.0);
+
+    ASSERT_EQ(host->getParameter(kSafeMode), 1.0f);
+    sendClick(window, 2 * 277, 2 * 303);
+    EXPECT_EQ(host->getParameter(kSafeMode), 0.0f);
     host->dispatch(effEditClose);
 }
 

@@ -2,6 +2,7 @@
 #include "GuiTestSupport.h"
 
 #include "gui/CDrawContext.h"
+#include "gui/COffscreenContext.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,66 @@ TEST(Frame, ValuesAndTextsMayBeSetFromAnotherThreadWhileTheFrameRedraws)
     char last[256];
     label->getText(last);
     EXPECT_NE(std::strstr(last, " dB"), nullptr);
+}
+
+TEST(Frame, AtScaleTwoEachLayoutPixelIsTwoByTwoAndTheMouseMapsBack)
+{
+    auto* frame = new CFrame(CRect(0, 0, 40, 30), nullptr, nullptr, 2);
+    ASSERT_EQ(frame->getBuffer().getWidth(), 80);
+    ASSERT_EQ(frame->getBuffer().getHeight(), 60);
+    auto* probe = new CProbeView(CRect(20, 10, 30, 20), kRedCColor);
+    CBitmap* coded = makeRowCodedBitmap(4, 4); // in memory: no picture of its own at twice the size
+    auto* picture = new CView(CRect(2, 2, 6, 6));
+    picture->setBackground(coded);
+    coded->forget();
+    frame->addView(picture);
+    frame->addView(probe);
+    frame->draw(frame->getContext());
+    const CPixelBuffer& buffer = frame->getBuffer();
+    EXPECT_EQ(buffer.getColor(40, 20), kRedCColor);
+    EXPECT_EQ(buffer.getColor(59, 39), kRedCColor);
+    EXPECT_NE(buffer.getColor(60, 40), kRedCColor);
+    EXPECT_NE(buffer.getColor(39, 19), kRedCColor);
+    // Layout pixel (x, y) of the bitmap covers device pixels 2x ... 2x + 1 and 2y ... 2y + 1.
+    for (const CPoint& d : {CPoint(4, 4), CPoint(5, 5), CPoint(10, 6), CPoint(11, 11)})
+        EXPECT_EQ(buffer.getColor(d.h, d.v), (CColor{uint8_t((d.v - 4) / 2), uint8_t((d.h - 4) / 2), 0, 255}))
+            << d.h << "," << d.v;
+
+    // The window's pixels 41, 21 are layout pixel 20, 10; a redraw of a layout rectangle shows twice its
+    // size.
+    CHeadlessWindow::scriptOf(frame)->click(CPoint(41, 21));
+    frame->idle();
+    EXPECT_EQ(probe->clicks, 1);
+    EXPECT_EQ(probe->lastWhere, CPoint(20, 10));
+    auto* window = static_cast<CHeadlessWindow*>(frame->getPlatformWindow());
+    window->resetPresented();
+    probe->invalid();
+    frame->idle();
+    EXPECT_EQ(window->getPresentedArea(), CRect(40, 20, 60, 40));
+    EXPECT_EQ(frame->toLayout(CPoint(-1, -3)), CPoint(-1, -2));
+    frame->forget();
+}
+
+TEST(DrawContext, TextAtScaleTwoIsSetAtTwiceTheSize)
+{
+    int inkRows[3] = {};
+    for (int scale : {1, 2})
+    {
+        COffscreenContext off(nullptr, 40, 20, kBlackCColor, scale);
+        off.setFont(kNormalFont);
+        off.setFontColor(kWhiteCColor);
+        off.drawString("H", CRect(0, 0, 40, 20), false, kLeftText);
+        int top = 1000, bottom = -1;
+        for (int y = 0; y < off.getPixels().getHeight(); ++y)
+            for (int x = 0; x < off.getPixels().getWidth(); ++x)
+                if (off.getPixels().getPixel(x, y) & 0xFFFFFF)
+                {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        inkRows[scale] = bottom - top + 1;
+    }
+    EXPECT_NEAR(inkRows[2], 2 * inkRows[1], 1);
 }
 
 } // namespace

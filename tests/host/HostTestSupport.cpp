@@ -1,5 +1,7 @@
 #include "HostTestSupport.h"
 
+#include "host/DemoSignal.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -17,6 +19,16 @@ extern char** environ;
 
 namespace merlow::test
 {
+
+AudioData demoMix(double seconds)
+{
+    AudioData mix;
+    mix.channels = 2;
+    mix.sampleRate = merlow::render::kDemoSampleRate;
+    mix.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    mix.samples = merlow::render::makeDemoSignal(seconds);
+    return mix;
+}
 
 namespace
 {

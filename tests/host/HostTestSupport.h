@@ -42,6 +42,9 @@ struct AudioData
 void writeAudio(const std::string& path, const AudioData& audio);
 AudioData readAudio(const std::string& path);
 
+// The demo mix of merlow-demo-signal (hot, music-like stereo at 48 kHz), as a 32-bit float WAV.
+AudioData demoMix(double seconds);
+
 // An impulse of the given height at one frame, silence elsewhere; every channel gets it.
 AudioData impulse(int channels, size_t frames, size_t at, float height,
                   int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);

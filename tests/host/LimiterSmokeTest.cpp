@@ -1,7 +1,6 @@
 // The real plug-in through the real host: a hot mix with 6 dB more input gain renders, is limited below
 // full scale and is reported.
 #include "HostTestSupport.h"
-#include "host/DemoSignal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +11,7 @@ using namespace merlow::test;
 TEST(LimiterSmoke, rendersTheDemoSignalWithInputGain)
 {
     CScratchFolder folder;
-    AudioData mix;
-    mix.channels = 2;
-    mix.sampleRate = merlow::render::kDemoSampleRate;
-    mix.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    mix.samples = merlow::render::makeDemoSignal(3.0);
+    const AudioData mix = demoMix(3.0);
     writeAudio(folder.path("in.wav"), mix);
 
     const RunResult run = runRender({"--plugin", MERLOW_LIMITER_PLUGIN, "--set", "Input Gain=+6",

@@ -86,6 +86,38 @@ TEST_F(RegistrySettings, StoredValuesAreReadAndWrittenBackAsTheFamilyDoes)
     EXPECT_NE(readFile(file).find("\"Backward Compatibility Mode\"=dword:00000001\n"), std::string::npos);
 }
 
+TEST_F(RegistrySettings, EditorScaleIsReadOnlyAs100Or200AndStoredOnceKnown)
+{
+    struct Case
+    {
+        const char* stored; // the line in the file, or nullptr for none
+        int32_t read;
+    };
+    const Case cases[] = {{nullptr, 0},
+                          {"\"EditorScale\"=dword:000000c8\n", 200},
+                          {"\"EditorScale\"=dword:00000064\n", 100},
+                          {"\"EditorScale\"=dword:00000096\n", 0}, // 150: not a size the editor has
+                          {"\"EditorScale\"=\"200\"\n", 0}};
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(file);
+        if (c.stored)
+            storeValues(c.stored);
+        CRegistrySettings store("Limiter (Native)");
+        CMerlowSettings settings = limiterDefaults();
+        store.load(settings);
+        EXPECT_EQ(settings.editorScale, c.read) << (c.stored ? c.stored : "none");
+    }
+    std::filesystem::remove(file);
+    CRegistrySettings store("Limiter (Native)");
+    CMerlowSettings settings = limiterDefaults();
+    store.save(settings);
+    EXPECT_EQ(readFile(file).find("EditorScale"), std::string::npos) << "not known, not stored";
+    settings.editorScale = 200;
+    store.save(settings);
+    EXPECT_NE(readFile(file).find("\"EditorScale\"=dword:000000c8\n"), std::string::npos);
+}
+
 TEST_F(RegistrySettings, UnusableValuesKeepTheirDefaults)
 {
     const std::string tooLong(260, 'p');
@@ -103,6 +135,15 @@ TEST_F(RegistrySettings, UnusableValuesKeepTheirDefaults)
     EXPECT_EQ(settings.noLatencyMode, 0);
     EXPECT_EQ(settings.presetPath, defaultPath);
     EXPECT_EQ(settings.showPresetsPath, 0) << "the sound value is still read";
+
+    // A relative folder would be made and scanned inside whatever directory the host works in.
+    for (const char* relative : {"presets/mine", "./presets", "~/presets", ""})
+    {
+        storeValues(std::string("\"PresetPath\"=\"") + relative + "\"\n");
+        CMerlowSettings fresh = limiterDefaults();
+        store.load(fresh);
+        EXPECT_EQ(fresh.presetPath, defaultPath) << relative;
+    }
 }
 
 TEST_F(RegistrySettings, FailuresAreSilentAndLoseNothingElse)

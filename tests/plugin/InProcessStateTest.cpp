@@ -130,15 +130,15 @@ TEST_F(InProcessState, FailedSaveKeepsTheOldFileAndTheName)
     EXPECT_EQ(host->programName(), "Working Name");
 }
 
-TEST_F(InProcessState, FailedRenameLeavesNoTemporaryAndKeepsTheName)
+TEST_F(InProcessState, AFolderInTheWayIsRefusedAndLeavesNoTemporaryAndTheName)
 {
-    // A folder in the way of the target makes the final rename fail, also for root.
+    // A plain open for writing fails on a folder, also for root; so does the save.
     fs::path target = folder / "Busy.vpt";
     fs::create_directories(target / "inside");
     char name[] = "Working Name";
     host->dispatch(effSetProgramName, 0, 0, name);
     EXPECT_FALSE(plugin->savePresetFile(target.string().c_str(), error));
-    EXPECT_STREQ(error, "Unable to write to preset file");
+    EXPECT_STREQ(error, "Unable to open preset file");
     EXPECT_EQ(host->programName(), "Working Name");
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),

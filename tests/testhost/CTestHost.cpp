@@ -224,7 +224,15 @@ VstIntPtr CTestHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
         return options.pinConnected(index, value != 0) ? 0 : 1;
     case audioMasterAutomate:
         automated.emplace_back(index, opt);
+        editCalls.push_back({opcode, index, opt});
         return 0;
+    case audioMasterSizeWindow:
+        sizeWindowCalls.emplace_back(index, static_cast<VstInt32>(value));
+        return resizesWindow ? 1 : 0;
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        editCalls.push_back({opcode, index, 0.0f});
+        return 1;
     case audioMasterIOChanged:
         ++ioChangedCount;
         return 1;

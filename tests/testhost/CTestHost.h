@@ -59,6 +59,17 @@ class CTestHost
     float readMeter(int index); // through the private meter call
 
     std::vector<std::pair<VstInt32, float>> automated;
+    // audioMasterBeginEdit, audioMasterAutomate and audioMasterEndEdit in the order they came.
+    struct EditCall
+    {
+        VstInt32 opcode;
+        VstInt32 index;
+        float value;
+    };
+    std::vector<EditCall> editCalls;
+    // audioMasterSizeWindow: the sizes asked for, and whether the host resizes (answers 1).
+    std::vector<std::pair<VstInt32, VstInt32>> sizeWindowCalls;
+    bool resizesWindow = false;
     int ioChangedCount = 0;
     CTestHostOptions options;
 

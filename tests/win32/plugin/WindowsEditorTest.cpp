@@ -128,6 +128,47 @@ TEST_F(WindowsEditor, RendersFromTheLibrarysOwnBitmapResources)
     EXPECT_EQ(word(20), 337);
 }
 
+TEST_F(WindowsEditor, At200PercentTheChildWindowIsTwiceAsLargeAndClicksLandOnTheSameControls)
+{
+    // The size is a per-user setting: stored before the plug-in is made, taken away after.
+    constexpr const char* kKey = "SOFTWARE\\Vela Plugins\\Limiter (Native)";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
+    const DWORD percent = 200;
+    RegSetValueExA(key, "EditorScale", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&percent), sizeof percent);
+    RegCloseKey(key);
+    host = std::make_unique<CTestHost>(pluginPath());
+    host->start();
+
+    ERect* rect = nullptr;
+    ASSERT_EQ(host->dispatch(effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right - rect->left, 1022);
+    EXPECT_EQ(rect->bottom - rect->top, 674);
+    SetWindowPos(parent, nullptr, 0, 0, 1100, 760, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_EQ(host->dispatch(effEditOpen, 0, 0, parent), 1);
+    hostLoop();
+    HWND child = editorWindow();
+    ASSERT_NE(child, nullptr);
+    RECT client{};
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right - client.left, 1022);
+    EXPECT_EQ(client.bottom - client.top, 674);
+
+    ASSERT_FLOAT_EQ(host->getParameter(7), 1.0f);
+    const LPARAM where = MAKELPARAM(2 * 277, 2 * 303); // the Safe Mode button at twice its place
+    PostMessageA(child, WM_LBUTTONUP, 0, where);
+    SendMessageA(child, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    hostLoop();
+    EXPECT_FLOAT_EQ(host->getParameter(7), 0.0f);
+    host->dispatch(effEditClose);
+    host.reset();
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS)
+    {
+        RegDeleteValueA(key, "EditorScale");
+        RegCloseKey(key);
+    }
+}
+
 TEST_F(WindowsEditor, ClosingAfterTheHostDestroyedItsWindowIsSafe)
 {
     ASSERT_EQ(host->dispatch(effEditOpen, 0, 0, parent), 1);
