@@ -411,11 +411,6 @@ void CLimiterEngine::runFramesMono(const TSample* in, double* out, int n, bool b
         publish(m);
 }
 
-// Bypass output: the input one latency earlier, exactly. The fade toward bypass waits until the bypass delay
-// holds a whole latency of input; the fade toward processing can start at once, the chain having run all
-// along. The weights of the two paths are never negative and sum to 1, so no output sample exceeds the larger
-// of the two paths' samples. Meters follow the state asked for, with the output peaks taken on what is
-// output. Settled bypass is a few passes that run in vector lanes; the fade goes sample by sample.
 void CLimiterEngine::fadePositions(double* t, int n, bool bypass)
 {
     const int length = bypassDelay.getLength();
@@ -431,6 +426,11 @@ void CLimiterEngine::fadePositions(double* t, int n, bool bypass)
         bypassFill = 0; // back to settled processing: the bypass delay goes idle and its content stale
 }
 
+// Bypass output: the input one latency earlier, exactly. The fade toward bypass waits until the bypass delay
+// holds a whole latency of input; the fade toward processing can start at once, the chain having run all
+// along. The weights of the two paths are never negative and sum to 1, so no output sample exceeds the larger
+// of the two paths' samples. Meters follow the state asked for, with the output peaks taken on what is
+// output. Settled bypass is a few passes that run in vector lanes; the fade goes sample by sample.
 template <class TSample>
 void CLimiterEngine::switchRunStereo(const TSample* inL, const TSample* inR, double* outL, double* outR,
                                      int n, bool bypass, RunMeters& m)
