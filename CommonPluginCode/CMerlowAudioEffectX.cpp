@@ -180,7 +180,7 @@ void CMerlowAudioEffectX::resume()
 
 void CMerlowAudioEffectX::setSampleRate(float rate)
 {
-    // 0, a negative rate or NaN from a host is ignored: the previous rate stays.
+    // A host rate that is not finite and above zero (0, negative, NaN) is ignored: the previous rate stays.
     if (rate == sampleRate || !(rate > 0.0f) || !std::isfinite(rate))
         return;
     sampleRate = rate;
