@@ -46,7 +46,7 @@ bool findFile(const CPresetList& node, int level, int* index, int& depth, const 
 } // namespace
 
 CPresetLibrary::CPresetLibrary(CPresetBarLink& link, CMerlowSettings& settings, const char* folder)
-    : link(link), settings(settings)
+    : link(link), settings(settings), marks(link.compareMarks())
 {
     setFolder(folder);
     scanFolder();
@@ -398,17 +398,17 @@ void CPresetLibrary::showPresetName(const char* name)
 
 void CPresetLibrary::markModified()
 {
-    if (!compareMarks[activeSlot])
+    if (marks.isActiveModified())
         return;
-    compareMarks[activeSlot] = false;
+    marks.unmodified[marks.activeSlot] = false;
     showPresetName(presetDisplayText(true, true).c_str());
 }
 
 void CPresetLibrary::clearModifiedMark()
 {
-    if (compareMarks[activeSlot])
+    if (!marks.isActiveModified())
         return;
-    compareMarks[activeSlot] = true;
+    marks.unmodified[marks.activeSlot] = true;
     // A composed text on show loses its mark at once, whichever order the caller shows the name in.
     const std::size_t length = std::strlen(shownText);
     if (length > 0 && shownText[length - 1] == '*' && std::strcmp(shownText, displayText) == 0)
@@ -433,23 +433,19 @@ void CPresetLibrary::setShownText(const char* text)
     shownTextChanged();
 }
 
-void CPresetLibrary::setCompareMarks(const bool marks[2], int slot)
+void CPresetLibrary::setCompareMarks(const bool unmodified[2], int slot)
 {
-    compareMarks[0] = marks[0];
-    compareMarks[1] = marks[1];
-    activeSlot = slot == 1 ? 1 : 0;
+    marks.set(unmodified, slot);
 }
 
-void CPresetLibrary::getCompareMarks(bool marks[2], int& slot) const
+void CPresetLibrary::getCompareMarks(bool unmodified[2], int& slot) const
 {
-    marks[0] = compareMarks[0];
-    marks[1] = compareMarks[1];
-    slot = activeSlot;
+    marks.get(unmodified, slot);
 }
 
 void CPresetLibrary::swapCompareSlots()
 {
-    activeSlot = 1 - activeSlot;
+    marks.activeSlot = 1 - marks.activeSlot;
     // The plug-in shows the swapped-in program's name through the editor, which comes back to showPresetName.
     link.swapAB();
 }
@@ -457,5 +453,5 @@ void CPresetLibrary::swapCompareSlots()
 void CPresetLibrary::copyToOtherSlot()
 {
     link.copyToOther();
-    compareMarks[1 - activeSlot] = compareMarks[activeSlot];
+    marks.unmodified[1 - marks.activeSlot] = marks.unmodified[marks.activeSlot];
 }

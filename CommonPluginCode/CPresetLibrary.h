@@ -6,6 +6,7 @@
 // file system.
 #pragma once
 
+#include "CommonPluginCode/CCompareMarks.h"
 #include "CommonPluginCode/CPresetList.h"
 
 #include <memory>
@@ -70,8 +71,8 @@ class CPresetLibrary
     // A/B compare.
     void setCompareMarks(const bool marks[2], int slot);
     void getCompareMarks(bool marks[2], int& slot) const;
-    int getActiveSlot() const { return activeSlot; }
-    bool isModified() const { return !compareMarks[activeSlot]; }
+    int getActiveSlot() const { return marks.activeSlot; }
+    bool isModified() const { return marks.isActiveModified(); }
     void swapCompareSlots();
     void copyToOtherSlot();
 
@@ -116,6 +117,5 @@ class CPresetLibrary
     char displayText[kDisplayTextSize] = "Default";
     char shownText[kDisplayTextSize] = "Default";
     bool showPath = false;
-    bool compareMarks[2] = {true, true};
-    int activeSlot = 0;
+    CCompareMarks& marks; // the plug-in's, through the link: one copy that outlasts the bar
 };

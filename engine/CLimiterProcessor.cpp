@@ -2,8 +2,6 @@
 
 CLimiterProcessor::~CLimiterProcessor() = default;
 
-void CLimiterProcessor::parameterChanged(int) {}
-
 void CLimiterProcessor::reset() {}
 
 double CLimiterProcessor::getMeter(int)

@@ -155,6 +155,19 @@ TEST_F(InProcessState, BaseNameWithoutExtensionStaysInsideTheText)
     EXPECT_EQ(host->programName(), std::string(23, 'n'));
 }
 
+TEST_F(InProcessState, AChunkHandedToTheHostStaysAsItWasThroughPresetFileWork)
+{
+    host->setParameter(0, 0.8f);
+    void* data = nullptr;
+    VstIntPtr size = host->dispatch(effGetChunk, 1, 0, &data);
+    const std::vector<uint8_t> handedOut(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    host->setParameter(0, 0.2f);
+    std::string path = (folder / "Meanwhile.vpt").string();
+    ASSERT_TRUE(plugin->savePresetFile(path.c_str(), error)) << error;
+    ASSERT_TRUE(plugin->loadPresetFile(path.c_str(), error)) << error;
+    EXPECT_EQ(std::memcmp(data, handedOut.data(), handedOut.size()), 0);
+}
+
 TEST_F(InProcessState, NewerVersionAsksAndCancelChangesNothing)
 {
     host->setParameter(0, 0.9f);
