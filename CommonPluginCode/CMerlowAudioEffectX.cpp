@@ -6,6 +6,7 @@
 #include "platform/ModulePath.h"
 #include "vst/AEffEditor.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace
@@ -195,7 +196,8 @@ void CMerlowAudioEffectX::restart()
 
 void CMerlowAudioEffectX::setSampleRate(float rate)
 {
-    if (rate == sampleRate)
+    // A host rate that is not finite and above zero (0, negative, NaN) is ignored: the previous rate stays.
+    if (rate == sampleRate || !(rate > 0.0f) || !std::isfinite(rate))
         return;
     sampleRate = rate;
     if (initialised)

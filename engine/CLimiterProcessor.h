@@ -18,6 +18,7 @@ class CLimiterProcessor
     // Returns the meter for index 0 to 8 and sets it to 0.0; 0.0 for other indices (and in this base class).
     virtual double getMeter(int index);
 
+    // A rate that is not usable (0, negative, NaN, infinite) is ignored.
     void setSampleRate(float rate);
     float getSampleRate() const { return sampleRate; }
     CLimiterEngine& getEngine() { return engine; }

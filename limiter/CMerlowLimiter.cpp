@@ -191,7 +191,8 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
     switch (index)
     {
     case kInputGain:
-        e.setInputGain(std::pow(10.0, (static_cast<double>(plain) - 18.0) * 0.05));
+        // On the engine's internal scale, whose ceiling is exactly 0.125: 0 dB is unity.
+        e.setInputGain(0.125 * std::pow(10.0, static_cast<double>(plain) * 0.05));
         break;
     case kAttack:
         e.setAttack(plain * kTimeScale);
