@@ -1,5 +1,6 @@
 #include "engine/LogUnitRuns.h"
 
+#include "engine/CpuDispatch.h"
 #include "engine/LogUnits.h"
 
 #include <cstdint>
@@ -142,9 +143,8 @@ __attribute__((always_inline)) inline void limitedGainsBody(const double* in, do
     }
 }
 
-// Compiled for AVX2 and for the baseline; kUseAvx2 picks one once at load time (a plain static initializer
-// rather than an ifunc: resolvers run before the sanitizer runtimes are initialised). Neither variant may
-// contract a multiply and an add, so both give the scalar results.
+// Compiled for AVX2 and for the baseline; CpuDispatch picks one. Neither variant may contract a multiply and
+// an add, so both give the scalar results.
 __attribute__((target("avx2"))) void levelsAvx2(const double* in, double* out, int n, double scale,
                                                 double offset)
 {
@@ -166,18 +166,11 @@ void limitedGainsBaseline(const double* in, double* out, int n)
     limitedGainsBody(in, out, n);
 }
 
-bool cpuHasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-const bool kUseAvx2 = cpuHasAvx2();
 } // namespace
 
 void LogUnitRuns::levelsOf(const double* in, double* out, int n, double scale, double offset)
 {
-    if (kUseAvx2)
+    if (CpuDispatch::useAvx2())
         levelsAvx2(in, out, n, scale, offset);
     else
         levelsBaseline(in, out, n, scale, offset);
@@ -185,7 +178,7 @@ void LogUnitRuns::levelsOf(const double* in, double* out, int n, double scale, d
 
 void LogUnitRuns::limitedGainsOf(const double* in, double* out, int n)
 {
-    if (kUseAvx2)
+    if (CpuDispatch::useAvx2())
         limitedGainsAvx2(in, out, n);
     else
         limitedGainsBaseline(in, out, n);

@@ -1,0 +1,608 @@
+#pragma once
+
+// The limiter chain over whole runs of frames, for CLimiterEngine.cpp only.
+//
+// Each run of at most kRunLength frames goes through the chain in passes. Most passes have no dependency from
+// one sample to the next and run in vector lanes: substitution of bad input, meter peaks, gains applied, ring
+// copies, levels and linear gains, window maxima and the knee, the enhance curve. What is left are short
+// recursions, each bound by the latency of its own chain of dependent steps: the DC blockers and gain
+// smoothing, the slow and main envelopes, the enhance envelope, the dither's error feedback, the Auto Comp
+// envelope. The envelope recursions of two runs share one loop, skewed: the enhance envelope (and, without
+// the estimate, the dither) of one run beside the gain computer's envelopes of the next, so their latencies
+// overlap instead of adding up. The dither can join them without the estimate because the over delay is
+// longer than a run: a run's dither input left the enhance stage in earlier runs.
+//
+// Stages of run r, in the order a block runs them (r + 1 is the next run):
+//   input(r + 1)     substitution, DC blockers and gain smoothing, peaks, input gain, look-ahead delay,
+//                    levels, window maxima and knee: the overs
+//   envelopes        gain computer of r + 1 beside enhance envelope (and dither) of r
+//   output(r)        enhance curve and output gain, over delay (estimate, Auto Comp, dither), output peaks,
+//                    bypass and crossfade, meters, host buffers
+//   gains(r + 1)     gain minimum, linear gains applied, enhance-envelope inputs, enhance delay
+// Every quantity goes through the same operations in the same order as sample-by-sample processing, so the
+// results are those of the plain chain bit for bit; only when each step happens changes.
+//
+// The whole block is compiled for AVX2 and for the baseline (every stage is inlined into both), and
+// CpuDispatch picks one.
+
+#include "engine/CLimiterEngine.h"
+#include "engine/CpuDispatch.h"
+#include "engine/LogUnitRuns.h"
+
+#include <cstring>
+
+#define ENGINE_RUNS_INLINE __attribute__((always_inline)) inline
+
+struct EngineRuns
+{
+    using Engine = CLimiterEngine;
+    static constexpr int kRun = Engine::kRunLength;
+
+    // One run on its way through the chain. Glossary of the buffers:
+    //   x         input admitted, DC-blocked (input peaks), gained (post-gain peaks, levels), look-ahead
+    //             output a, times the linear gain (enhance-envelope input), enhance-delayed d, shaped and
+    //             output-scaled (estimate, over delay)
+    //   gainIn    smoothed input gain of each frame; scale the smoothed output gain x 8
+    //   level     peak levels, then overs (gain computer input); estimates with Auto Comp
+    //   gain      gain values G, then linear gains; Auto Comp gains
+    //   envelope  4 x the larger magnitude entering the enhance stage, then the capped envelope l
+    //   tail      dither input, interleaved by frame, dithered in place
+    //   y         the run's output
+    template <int Channels, class TSample> struct Run
+    {
+        const TSample* in[Channels];
+        int n;
+        Engine::Snapshot s;
+        Engine::RunMeters m;
+        alignas(32) double x[Channels][kRun];
+        alignas(32) double gainIn[kRun];
+        alignas(32) double scale[kRun];
+        alignas(32) double level[kRun];
+        alignas(32) double gain[kRun];
+        alignas(32) double envelope[kRun];
+        alignas(32) double tail[Channels * kRun];
+        alignas(32) double y[Channels][kRun];
+    };
+
+    static ENGINE_RUNS_INLINE double larger(double a, double b) { return a > b ? a : b; }
+
+    // Four lanes for the reductions, which the compiler does not vectorise by itself (it may not reorder a
+    // maximum of doubles; for the finite values here the order does not matter).
+    typedef double Lanes __attribute__((vector_size(32)));
+    typedef unsigned long long Bits __attribute__((vector_size(32)));
+
+    // The largest magnitude of a run, or the smallest value (at most 0: the gain minimum of a run).
+    template <bool Magnitude> static ENGINE_RUNS_INLINE double extremeOf(const double* x, int n)
+    {
+        Lanes m = {};
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            Lanes v;
+            std::memcpy(&v, x + i, sizeof v);
+            if constexpr (Magnitude)
+            {
+                Bits b;
+                std::memcpy(&b, &v, sizeof b);
+                b &= 0x7FFFFFFFFFFFFFFFull;
+                std::memcpy(&v, &b, sizeof v);
+                m = v > m ? v : m;
+            }
+            else
+                m = v < m ? v : m;
+        }
+        double e = 0.0;
+        for (int j = 0; j < 4; ++j)
+            e = Magnitude ? larger(m[j], e) : (m[j] < e ? m[j] : e);
+        for (; i < n; ++i)
+            e = Magnitude ? larger(std::fabs(x[i]), e) : (x[i] < e ? x[i] : e);
+        return e;
+    }
+    static ENGINE_RUNS_INLINE double largestMagnitude(const double* x, int n)
+    {
+        return extremeOf<true>(x, n);
+    }
+
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void begin(Engine& e, Run<Channels, TSample>& r, const TSample* const* in,
+                                         int offset, int n, bool bypass)
+    {
+        r.s = e.loadSnapshot();
+        if (e.startPending)
+            e.startSettled(r.s, bypass);
+        r.n = n;
+        for (int c = 0; c < Channels; ++c)
+            r.in[c] = in[c] + offset;
+        r.m = Engine::RunMeters{};
+    }
+
+    // Substitution of bad input and exact zeros (the guard alternates from guardAtStart: runs start on even
+    // frames, being kRunLength long).
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void admit(Run<Channels, TSample>& r, double guardAtStart)
+    {
+        for (int c = 0; c < Channels; ++c)
+            for (int i = 0; i < r.n; ++i)
+                r.x[c][i] = Engine::admit(r.in[c][i], (i & 1) ? -guardAtStart : guardAtStart);
+    }
+
+    // The recursions of the input stage: DC blockers (in place on x) and the smoothing of both gains.
+    template <int Channels> class FrontRun
+    {
+      public:
+        template <class TSample>
+        FrontRun(const Engine& e, Run<Channels, TSample>& r, double guardAtStart)
+            : gainIn(r.gainIn), scale(r.scale), k(e.smoothingCoefficient), dcK(e.dcCoefficient),
+              inputTarget(r.s.inputTarget), outputTarget(r.s.outputTarget), smoothedIn(e.inputGain),
+              smoothedOut(e.outputGain), guard(guardAtStart)
+        {
+            for (int c = 0; c < Channels; ++c)
+                x[c] = r.x[c];
+            dc[0] = e.dcStateL;
+            if constexpr (Channels == 2)
+                dc[1] = e.dcStateR;
+        }
+        // Frames from 0 on, in order.
+        void step(int i)
+        {
+            scale[i] = smoothedOut * 8.0;
+            smoothedOut += (outputTarget - smoothedOut + guard) * k;
+            for (int c = 0; c < Channels; ++c)
+            {
+                const double v = x[c][i];
+                dc[c] += (v - dc[c]) * dcK;
+                x[c][i] = v - dc[c];
+            }
+            gainIn[i] = smoothedIn;
+            smoothedIn += (inputTarget - smoothedIn + guard) * k;
+            guard = -guard;
+        }
+        void commit(Engine& e) const
+        {
+            e.dcStateL = dc[0];
+            if constexpr (Channels == 2)
+                e.dcStateR = dc[1];
+            e.inputGain = smoothedIn;
+            e.outputGain = smoothedOut;
+        }
+
+      private:
+        double* x[Channels];
+        double* gainIn;
+        double* scale;
+        double k, dcK, inputTarget, outputTarget;
+        double dc[Channels];
+        double smoothedIn, smoothedOut;
+        double guard;
+    };
+
+    // The rest of the input stage, after its recursions: peaks, input gain, levels, look-ahead delay and the
+    // gain computer's overs.
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void inputPasses(Engine& e, Run<Channels, TSample>& r)
+    {
+        const int n = r.n;
+        for (int c = 0; c < Channels; ++c)
+        {
+            r.m.peak[Engine::kMeterInputL + c] = largestMagnitude(r.x[c], n);
+            for (int i = 0; i < n; ++i)
+                r.x[c][i] *= r.gainIn[i];
+            r.m.peak[Engine::kMeterPostGainL + c] = largestMagnitude(r.x[c], n);
+        }
+        if constexpr (Channels == 2)
+        {
+            for (int i = 0; i < n; ++i)
+                r.level[i] = larger(std::fabs(r.x[0][i]), std::fabs(r.x[1][i]));
+            e.lookAhead.processRun(r.x[0], r.x[1], n);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                r.level[i] = std::fabs(r.x[0][i]);
+            e.lookAhead.processRun(r.x[0], n);
+        }
+        LogUnitRuns::levelsOf(r.level, r.level, n, 1.0, 0.0); // CGainComputer::levelOf
+        e.gainComputer.oversOf(r.level, n, r.s.gain);
+    }
+
+    // The recursions of three runs side by side: the input stage's of one run, the gain computer's envelopes
+    // of the run before it, the enhance envelope and the dither of the run before that. Each stage works on
+    // its own run's buffers; one that is left out is never committed.
+    template <int Channels> struct Stages
+    {
+        FrontRun<Channels> front;
+        CGainComputer::EnvelopeRun gain;
+        const double* over;
+        double* gainValue;
+        CEnhanceShaper::EnvelopeRun enhance;
+        double* envelope; // inputs, replaced by the envelope values
+        CDither::Run<Channels> dither;
+        double* tail;
+    };
+
+    // Frames [begin, end) of the stages asked for, with their states copied into locals for the loop.
+    template <int Channels, bool kFront, bool kGain, bool kEnhance, bool kDither>
+    static ENGINE_RUNS_INLINE void serial(Stages<Channels>& stages, int begin, int end)
+    {
+        if (begin >= end)
+            return;
+        FrontRun<Channels> front = stages.front;
+        CGainComputer::EnvelopeRun gain = stages.gain;
+        CEnhanceShaper::EnvelopeRun enhance = stages.enhance;
+        CDither::Run<Channels> dither = stages.dither;
+        const double* over = stages.over;
+        double* gainValue = stages.gainValue;
+        double* envelope = stages.envelope;
+        double* tail = stages.tail;
+        for (int i = begin; i < end; ++i)
+        {
+            if constexpr (kFront)
+                front.step(i);
+            if constexpr (kGain)
+                gainValue[i] = gain.step(over[i]);
+            if constexpr (kEnhance)
+                envelope[i] = enhance.step(envelope[i]);
+            if constexpr (kDither)
+                dither.step(tail + Channels * i, tail + Channels * i);
+        }
+        if constexpr (kFront)
+            stages.front = front;
+        if constexpr (kGain)
+            stages.gain = gain;
+        if constexpr (kEnhance)
+            stages.enhance = enhance;
+        if constexpr (kDither)
+            stages.dither = dither;
+    }
+
+    // The stages of one step of a block: the input recursions of front, the gain computer of gain, the
+    // enhance envelope (and with dither beside it the dither) of enhance; any may be missing. Only the last
+    // run of a block may be short, so the lengths never grow from front to enhance.
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void serialStep(Engine& e, Run<Channels, TSample>* front,
+                                              Run<Channels, TSample>* gain, Run<Channels, TSample>* enhance,
+                                              double guard)
+    {
+        Run<Channels, TSample>& any = enhance ? *enhance : (gain ? *gain : *front);
+        Run<Channels, TSample>& g = gain ? *gain : any;
+        Run<Channels, TSample>& h = enhance ? *enhance : any;
+        Stages<Channels> v{{e, front ? *front : any, guard},
+                           {e.gainComputer, g.s.gain},
+                           g.level,
+                           g.gain,
+                           {e.enhance, h.s.curve},
+                           h.envelope,
+                           {e.dither, h.s.dither},
+                           h.tail};
+        const int nFront = front ? front->n : 0, nGain = gain ? gain->n : 0,
+                  nEnhance = enhance ? enhance->n : 0;
+        const bool dither = enhance && enhance->s.ditherOn && !enhance->s.reconstruct;
+        if (!enhance)
+        {
+            serial<Channels, true, true, false, false>(v, 0, nFront < nGain ? nFront : nGain);
+            serial<Channels, true, false, false, false>(v, nGain, nFront);
+            serial<Channels, false, true, false, false>(v, nFront, nGain);
+        }
+        else if (dither)
+        {
+            serial<Channels, true, true, true, true>(v, 0, nFront);
+            serial<Channels, false, true, true, true>(v, nFront, nGain);
+            serial<Channels, false, false, true, true>(v, nGain, nEnhance);
+        }
+        else
+        {
+            serial<Channels, true, true, true, false>(v, 0, nFront);
+            serial<Channels, false, true, true, false>(v, nFront, nGain);
+            serial<Channels, false, false, true, false>(v, nGain, nEnhance);
+        }
+        if (front)
+            v.front.commit(e);
+        if (gain)
+            v.gain.commit();
+        if (enhance)
+            v.enhance.commit();
+        if (dither)
+            finishDither(v.dither, *enhance);
+    }
+
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void gains(Engine& e, Run<Channels, TSample>& r)
+    {
+        const int n = r.n;
+        r.m.gainMinimum = extremeOf<false>(r.gain, n);
+
+        LogUnitRuns::limitedGainsOf(r.gain, r.gain, n); // CGainComputer::gainFor
+        for (int c = 0; c < Channels; ++c)
+            for (int j = 0; j < n; ++j)
+                r.x[c][j] *= r.gain[j];
+        if constexpr (Channels == 2)
+        {
+            for (int j = 0; j < n; ++j)
+                r.envelope[j] = 4.0 * larger(std::fabs(r.x[0][j]), std::fabs(r.x[1][j]));
+            e.enhanceDelay.processRun(r.x[0], r.x[1], n);
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+                r.envelope[j] = 4.0 * std::fabs(r.x[0][j]);
+            e.enhanceDelay.processRun(r.x[0], n);
+        }
+    }
+
+    // Without the estimate: the run's over-delay output, which earlier runs wrote, to the output (and with
+    // dither to the tail).
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void peekOverDelay(Engine& e, Run<Channels, TSample>& r)
+    {
+        const int n = r.n;
+        e.overDelay.peekRun(r.y[0], Channels == 2 ? r.y[Channels - 1] : nullptr, n);
+        if (r.s.ditherOn)
+            for (int c = 0; c < Channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    r.tail[Channels * i + c] = r.y[c][i];
+    }
+
+    // The dither of a run's tail alone (after the estimate).
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void ditherTail(Engine& e, Run<Channels, TSample>& r)
+    {
+        Stages<Channels> v{{e, r, 0.0}, {e.gainComputer, r.s.gain}, nullptr, nullptr, {e.enhance, r.s.curve},
+                           nullptr,     {e.dither, r.s.dither},     r.tail};
+        serial<Channels, false, false, false, true>(v, 0, r.n);
+        finishDither(v.dither, r);
+    }
+
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void finishDither(CDither::Run<Channels>& d, Run<Channels, TSample>& r)
+    {
+        d.commit();
+        for (int c = 0; c < Channels; ++c)
+            for (int i = 0; i < r.n; ++i)
+                r.y[c][i] = r.tail[Channels * i + c];
+    }
+
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void output(Engine& e, Run<Channels, TSample>& r, bool bypass)
+    {
+        const int n = r.n;
+        const CEnhanceShaper::Curve& curve = r.s.curve;
+        for (int c = 0; c < Channels; ++c)
+            for (int i = 0; i < n; ++i)
+                r.x[c][i] = CEnhanceShaper::shape(r.x[c][i], r.envelope[i], curve) * r.scale[i];
+
+        if (!r.s.reconstruct)
+        {
+            e.overDelay.writeRun(r.x[0], Channels == 2 ? r.x[Channels - 1] : nullptr, n);
+        }
+        else
+        {
+            estimate(e, r);
+            if constexpr (Channels == 2)
+                e.overDelay.processRun(r.x[0], r.x[1], n);
+            else
+                e.overDelay.processRun(r.x[0], n);
+            for (int c = 0; c < Channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    r.y[c][i] = r.s.autoComp ? r.x[c][i] * r.gain[i] : r.x[c][i];
+            if (r.s.ditherOn)
+            {
+                for (int c = 0; c < Channels; ++c)
+                    for (int i = 0; i < n; ++i)
+                        r.tail[Channels * i + c] = r.y[c][i];
+                ditherTail(e, r);
+            }
+        }
+        for (int c = 0; c < Channels; ++c)
+            r.m.peak[Engine::kMeterOutputL + c] = largestMagnitude(r.y[c], n);
+
+        // Settled processing takes only this test; the bypass delay stays idle.
+        if (bypass || e.bypassFill != 0)
+            switchRun(e, r, bypass);
+        else
+            e.publish(r.m);
+    }
+
+    // Reconstruction estimates of the shaped run, their peaks, and with Auto Comp its gains, in three passes
+    // of which only the middle one has state.
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void estimate(Engine& e, Run<Channels, TSample>& r)
+    {
+        const int n = r.n;
+        if constexpr (Channels == 2)
+        {
+            double estimateL[kRun], estimateR[kRun];
+            CReconstructionEstimator::estimateRunStereo(e.reconstructionL, e.reconstructionR, r.x[0], r.x[1],
+                                                        estimateL, estimateR, n);
+            r.m.peak[Engine::kMeterReconstructionL] = largestMagnitude(estimateL, n);
+            r.m.peak[Engine::kMeterReconstructionR] = largestMagnitude(estimateR, n);
+            for (int i = 0; i < n; ++i)
+                r.level[i] = larger(estimateL[i], estimateR[i]);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                r.level[i] = e.reconstructionL.estimate(r.x[0][i]);
+            r.m.peak[Engine::kMeterReconstructionL] = largestMagnitude(r.level, n);
+        }
+        if (r.s.autoComp)
+        {
+            LogUnitRuns::levelsOf(r.level, r.gain, n, 2.0, CAutoComp::kLevelOffset); // CAutoComp::levelOf
+            for (int i = 0; i < n; ++i)
+                r.gain[i] = e.autoCompGain.stepLevel(r.gain[i]);
+            LogUnitRuns::limitedGainsOf(r.gain, r.gain, n); // CAutoComp::gainOf
+        }
+    }
+
+    // Bypass output: the input one latency earlier, exactly. The fade toward bypass waits until the bypass
+    // delay holds a whole latency of input; the fade toward processing can start at once, the chain having
+    // run all along. The weights of the two paths are never negative and sum to 1, so no output sample
+    // exceeds the larger of the two paths' samples. Meters follow the state asked for, with the output peaks
+    // taken on what is output. Settled bypass is a few passes that run in vector lanes; the fade goes sample
+    // by sample.
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void switchRun(Engine& e, Run<Channels, TSample>& r, bool bypass)
+    {
+        const int n = r.n;
+        double b[Channels][kRun];
+        double inPeak[Channels];
+        for (int c = 0; c < Channels; ++c)
+        {
+            for (int i = 0; i < n; ++i)
+                b[c][i] = Engine::admitBypassed(r.in[c][i]);
+            inPeak[c] = largestMagnitude(b[c], n);
+        }
+        if constexpr (Channels == 2)
+            e.bypassDelay.processRun(b[0], b[1], n);
+        else
+            e.bypassDelay.processRun(b[0], n);
+        if (bypass && e.fadePosition == 1.0)
+        {
+            for (int c = 0; c < Channels; ++c)
+                std::memcpy(r.y[c], b[c], sizeof(double) * static_cast<unsigned>(n));
+        }
+        else
+        {
+            double t[kRun];
+            e.fadePositions(t, n, bypass);
+            for (int c = 0; c < Channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    r.y[c][i] = Engine::mix(r.y[c][i], b[c][i], t[i]);
+        }
+        double outPeak[Channels];
+        for (int c = 0; c < Channels; ++c)
+            outPeak[c] = largestMagnitude(r.y[c], n);
+        if (bypass)
+        {
+            Engine::RunMeters bypassed; // x 0.125 is exact, so the post-gain peak is the input peak scaled
+            for (int c = 0; c < Channels; ++c)
+            {
+                bypassed.peak[Engine::kMeterInputL + c] = inPeak[c];
+                bypassed.peak[Engine::kMeterPostGainL + c] = inPeak[c] * 0.125;
+                bypassed.peak[Engine::kMeterOutputL + c] = outPeak[c];
+            }
+            e.publishBypassed(bypassed);
+        }
+        else
+        {
+            for (int c = 0; c < Channels; ++c)
+                r.m.peak[Engine::kMeterOutputL + c] = outPeak[c];
+            e.publish(r.m);
+        }
+    }
+
+    // The next run of a block of count frames from frame started: its snapshot and its admitted input.
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void open(Engine& e, Run<Channels, TSample>& r, const TSample* const* in,
+                                        int& started, int count, bool bypass, double guard)
+    {
+        const int n = count - started < kRun ? count - started : kRun;
+        begin(e, r, in, started, n, bypass);
+        admit(r, guard);
+        started += n;
+    }
+
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void write(Engine& e, const Run<Channels, TSample>& r, TSample* const* out,
+                                         int written, bool replacing, bool bypass, bool blockLoop)
+    {
+        const int n = r.n;
+        for (int c = 0; c < Channels; ++c)
+        {
+            TSample* to = out[c] + written;
+            if (replacing)
+                for (int i = 0; i < n; ++i)
+                    to[i] = static_cast<TSample>(r.y[c][i]);
+            else
+                for (int i = 0; i < n; ++i)
+                    to[i] += static_cast<TSample>(r.y[c][i]);
+        }
+        if (blockLoop)
+        {
+            if (!bypass)
+                for (int i = 0; i < n; ++i)
+                {
+                    if constexpr (Channels == 2)
+                        e.afterStereoSample();
+                    else
+                        e.afterMonoSample();
+                }
+            e.outputLeft = r.y[0][n - 1];
+            if constexpr (Channels == 2)
+                e.outputRight = r.y[1][n - 1];
+        }
+    }
+
+    // A block of count frames (any number, at least 1), in runs that move through the stages three at a
+    // time. blockLoop: called as a block loop (the guard flips with the frame count, the hooks run, the
+    // output slots take the last frame); otherwise a single per-sample call, which writes only its outputs.
+    template <int Channels, class TSample>
+    static ENGINE_RUNS_INLINE void process(Engine& e, const TSample* const* in, TSample* const* out,
+                                           int count, bool replacing, bool bypass, bool blockLoop)
+    {
+        Run<Channels, TSample> slots[3];
+        const double guard = e.denormalGuard;
+        const int runs = (count + kRun - 1) / kRun;
+        int started = 0;
+
+        // Before the first run's enhance stage: the input stage of runs 0 and 1, the gain computer of run 0.
+        open(e, slots[0], in, started, count, bypass, guard);
+        serialStep<Channels, TSample>(e, &slots[0], nullptr, nullptr, guard);
+        inputPasses(e, slots[0]);
+        if (runs > 1)
+            open(e, slots[1], in, started, count, bypass, guard);
+        serialStep<Channels, TSample>(e, runs > 1 ? &slots[1] : nullptr, &slots[0], nullptr, guard);
+        if (runs > 1)
+            inputPasses(e, slots[1]);
+        gains(e, slots[0]);
+
+        for (int r = 0, written = 0; r < runs; ++r)
+        {
+            Run<Channels, TSample>& current = slots[r % 3];
+            Run<Channels, TSample>* second = r + 1 < runs ? &slots[(r + 1) % 3] : nullptr;
+            Run<Channels, TSample>* third = r + 2 < runs ? &slots[(r + 2) % 3] : nullptr;
+            if (!current.s.reconstruct)
+                peekOverDelay(e, current);
+            if (third)
+                open(e, *third, in, started, count, bypass, guard);
+            serialStep<Channels, TSample>(e, third, second, &current, guard);
+            if (third)
+                inputPasses(e, *third);
+            output(e, current, bypass);
+            write(e, current, out, written, replacing, bypass, blockLoop);
+            written += current.n;
+            if (second)
+                gains(e, *second);
+        }
+        if (blockLoop && (count & 1))
+            e.denormalGuard = -guard;
+    }
+
+    template <int Channels, class TSample>
+    __attribute__((target("avx2"))) static void processAvx2(Engine& e, const TSample* const* in,
+                                                            TSample* const* out, int count, bool replacing,
+                                                            bool bypass, bool blockLoop)
+    {
+        process<Channels>(e, in, out, count, replacing, bypass, blockLoop);
+    }
+
+    template <int Channels, class TSample>
+    static void processBaseline(Engine& e, const TSample* const* in, TSample* const* out, int count,
+                                bool replacing, bool bypass, bool blockLoop)
+    {
+        process<Channels>(e, in, out, count, replacing, bypass, blockLoop);
+    }
+
+    template <int Channels, class TSample>
+    static void dispatch(Engine& e, const TSample* const* in, TSample* const* out, int count, bool replacing,
+                         bool bypass, bool blockLoop)
+    {
+        if (count <= 0)
+            return;
+        if (CpuDispatch::useAvx2())
+            processAvx2<Channels>(e, in, out, count, replacing, bypass, blockLoop);
+        else
+            processBaseline<Channels>(e, in, out, count, replacing, bypass, blockLoop);
+    }
+};
+
+#undef ENGINE_RUNS_INLINE
