@@ -97,8 +97,9 @@ typedef double CEnvelopeLanes __attribute__((vector_size(16)));
 // is the larger of the fall candidate and x. Each candidate is computed straight from f and one is picked.
 // The envelope rose exactly when the rise candidate capped at x lies above f (falling, it is at most x, at
 // most f). The fall term is (fall x speed) x (f - x) = (-fall x speed) x (x - f), bit for bit (rounding is
-// symmetric), and -fall x speed is carried from step to step. The per-step form runs all of this through one
-// longer chain (the acceleration factor waits for the result, the fall term for the acceleration factor).
+// symmetric), and is taken from the acceleration factor at the start of the step, beside the first
+// subtraction. The per-step form runs all of this through one longer chain (the acceleration factor waits
+// for the result, the fall term for the acceleration factor).
 // A lane without an envelope idles at 0.
 template <bool OnePole> class CEnvelopeFollower::ProportionalRun
 {
@@ -108,7 +109,6 @@ template <bool OnePole> class CEnvelopeFollower::ProportionalRun
     ProportionalRun(const CEnvelopeFollower& a, const CEnvelopeFollower& b, Lanes rise, Lanes fall,
                     double bias)
         : state{a.state, b.state}, speed{a.speed, b.speed}, rise(rise), negativeFall(-fall),
-          fallSpeed(negativeFall * speed),
           bias(Lanes{} + bias), accelerationStep{a.accelerationStep, b.accelerationStep},
           restart(accelerationStep < kSpeedCap ? accelerationStep : Lanes{} + kSpeedCap)
     {
@@ -128,14 +128,23 @@ template <bool OnePole> class CEnvelopeFollower::ProportionalRun
     {
         const Lanes d = x - f;
         const Lanes up = OnePole ? f + rise * d : f + rise;
-        const Lanes down = f + fallSpeed * d;
+        const Lanes down = f + (negativeFall * speed) * d;
         const Lanes risen = x < up ? x : up;
         const Lanes fallen = down > x ? down : x;
         state = x > f ? risen : fallen;
         const Lanes sum = speed + accelerationStep;
         const Lanes grown = sum < kSpeedCap ? sum : Lanes{} + kSpeedCap;
         speed = risen > f ? restart : grown;
-        fallSpeed = negativeFall * speed;
+    }
+
+    // step for lane Lane alone; the other lane keeps its state.
+    template <int Lane> void stepLane(Lanes f, Lanes x)
+    {
+        const Lanes oldState = state, oldSpeed = speed;
+        step(f, x);
+        constexpr int kOther = 1 - Lane;
+        state[kOther] = oldState[kOther];
+        speed[kOther] = oldSpeed[kOther];
     }
 
     void storeTo(CEnvelopeFollower& a) const
@@ -155,7 +164,6 @@ template <bool OnePole> class CEnvelopeFollower::ProportionalRun
     Lanes speed;
     Lanes rise;
     Lanes negativeFall;
-    Lanes fallSpeed; // -fall x speed
     Lanes bias;
     Lanes accelerationStep;
     Lanes restart;

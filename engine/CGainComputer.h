@@ -78,8 +78,8 @@ class CGainComputer
     // at most kMaxRun levels into the overs of their windows, in place (its state is the level history;
     // values holds kMaxRun, and those past n are overwritten); it has no dependency from one sample to the
     // next and runs in vector lanes. EnvelopeRun then steps the slow and main envelopes with the state in
-    // locals: step takes one over and returns G; commit() stores the state. At most one EnvelopeRun per
-    // computer at a time, and no other step meanwhile.
+    // locals, giving G for each over (below); commit() stores the state. At most one EnvelopeRun per computer
+    // at a time, and no other step meanwhile.
     void oversOf(double* values, int n, const Settings& settings);
     class EnvelopeRun;
 
@@ -156,41 +156,57 @@ inline double CGainComputer::stepEnvelopes(CEnvelopeFollower& slow, CEnvelopeFol
     return -main.stepOnePoleProportional(target, settings.attack, settings.release, kEnvelopeBias);
 }
 
-// Each envelope in lane 0 of its own vector: in one vector, the main envelope's input (which waits for the
-// slow envelope's value) would hold back the slow envelope's next step too.
+// The slow envelope in lane 0 of one vector, the main envelope in lane 1, one sample behind: the main
+// envelope's input waits for the slow envelope's value, and within one step that would hold back the slow
+// envelope's next step too. start takes the first over of a run (slow envelope alone), each step the next
+// over, returning G of the over before it; finish returns G of the last (main envelope alone).
 class CGainComputer::EnvelopeRun
 {
   public:
     EnvelopeRun(CGainComputer& owner, const Settings& settings)
-        : owner(&owner), slow(owner.slowEnvelope, CEnvelopeFollower{}, CEnvelopeLanes{} + owner.slowRise,
-                              CEnvelopeLanes{} + owner.slowFall, kEnvelopeBias),
-          main(owner.mainEnvelope, CEnvelopeFollower{}, CEnvelopeLanes{} + settings.attack,
-               CEnvelopeLanes{} + settings.release, kEnvelopeBias),
+        : owner(&owner),
+          envelopes(owner.slowEnvelope, owner.mainEnvelope, CEnvelopeLanes{owner.slowRise, settings.attack},
+                    CEnvelopeLanes{owner.slowFall, settings.release}, kEnvelopeBias),
           slowOffset(settings.slowOffset), autoGain(settings.autoGain)
     {
     }
-    // The same as stepEnvelopes.
-    double step(double over)
+    void start(double over)
     {
-        const CEnvelopeLanes base = slow.value();
-        slow.step(base, CEnvelopeLanes{over + slowOffset, 0.0});
-        const double floor = autoGain ? base[0] : 0.0;
-        const CEnvelopeLanes m = main.value();
-        main.step(m, CEnvelopeLanes{over > floor ? over : floor, 0.0});
-        return -m[0];
+        const CEnvelopeLanes f = envelopes.value();
+        envelopes.stepLane<0>(f, CEnvelopeLanes{over + slowOffset, 0.0});
+        pendingBase = f[0];
+        pendingOver = over;
     }
-    void commit()
+    double step(double nextOver)
     {
-        slow.storeTo(owner->slowEnvelope);
-        main.storeTo(owner->mainEnvelope);
+        const CEnvelopeLanes f = envelopes.value();
+        envelopes.step(f, CEnvelopeLanes{nextOver + slowOffset, target()});
+        pendingBase = f[0];
+        pendingOver = nextOver;
+        return -f[1];
     }
+    double finish()
+    {
+        const CEnvelopeLanes f = envelopes.value();
+        envelopes.stepLane<1>(f, CEnvelopeLanes{0.0, target()});
+        return -f[1];
+    }
+    void commit() { envelopes.storeTo(owner->slowEnvelope, owner->mainEnvelope); }
 
   private:
+    // The main envelope's input for the pending over (as stepEnvelopes).
+    double target() const
+    {
+        const double floor = autoGain ? pendingBase : 0.0;
+        return pendingOver > floor ? pendingOver : floor;
+    }
+
     CGainComputer* owner;
-    CEnvelopeFollower::ProportionalRun<true> slow;
-    CEnvelopeFollower::ProportionalRun<true> main;
+    CEnvelopeFollower::ProportionalRun<true> envelopes;
     double slowOffset;
     bool autoGain;
+    double pendingBase = 0.0; // the slow envelope's value for the pending over
+    double pendingOver = 0.0; // the over whose G the next step or finish returns
 };
 
 // Window maxima of a run from a buffer of the history and the run's levels, oldest first, padded to
@@ -246,9 +262,13 @@ inline void CGainComputer::stepLevels(const double* levels, double* gainValues, 
     double values[kMaxRun];
     std::memcpy(values, levels, sizeof(double) * static_cast<unsigned>(n));
     oversOf(values, n, s);
+    if (n < 1)
+        return;
     EnvelopeRun run(*this, s);
-    for (int i = 0; i < n; ++i)
-        gainValues[i] = run.step(values[i]);
+    run.start(values[0]);
+    for (int i = 0; i + 1 < n; ++i)
+        gainValues[i] = run.step(values[i + 1]);
+    gainValues[n - 1] = run.finish();
     run.commit();
 }
 

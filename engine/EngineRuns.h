@@ -126,54 +126,65 @@ struct EngineRuns
                 r.x[c][i] = Engine::admit(r.in[c][i], (i & 1) ? -guardAtStart : guardAtStart);
     }
 
-    // The recursions of the input stage: DC blockers (in place on x) and the smoothing of both gains.
+    // The recursions of the input stage, DC blockers (in place on x) and the smoothing of both gains, as one
+    // recursion s += ((a - s) + b) x k in four lanes: DC states left and right (a the sample, b 0, k the
+    // blocker's coefficient), then the smoothed input and output gains (a the target, b the guard, k the
+    // smoothing coefficient). Adding 0 changes nothing, so each lane gives what its own formula gives.
     template <int Channels> class FrontRun
     {
+        static constexpr int kGainIn = Channels, kGainOut = Channels + 1;
+
       public:
         template <class TSample>
         FrontRun(const Engine& e, Run<Channels, TSample>& r, double guardAtStart)
-            : gainIn(r.gainIn), scale(r.scale), k(e.smoothingCoefficient), dcK(e.dcCoefficient),
-              inputTarget(r.s.inputTarget), outputTarget(r.s.outputTarget), smoothedIn(e.inputGain),
-              smoothedOut(e.outputGain), guard(guardAtStart)
+            : gainIn(r.gainIn), scale(r.scale)
         {
             for (int c = 0; c < Channels; ++c)
                 x[c] = r.x[c];
-            dc[0] = e.dcStateL;
+            s[0] = e.dcStateL;
             if constexpr (Channels == 2)
-                dc[1] = e.dcStateR;
+                s[1] = e.dcStateR;
+            s[kGainIn] = e.inputGain;
+            s[kGainOut] = e.outputGain;
+            target[kGainIn] = r.s.inputTarget;
+            target[kGainOut] = r.s.outputTarget;
+            guards[0][kGainIn] = guards[0][kGainOut] = guardAtStart;
+            guards[1][kGainIn] = guards[1][kGainOut] = -guardAtStart;
+            for (int c = 0; c < Channels; ++c)
+                k[c] = e.dcCoefficient;
+            k[kGainIn] = k[kGainOut] = e.smoothingCoefficient;
         }
         // Frames from 0 on, in order.
         void step(int i)
         {
-            scale[i] = smoothedOut * 8.0;
-            smoothedOut += (outputTarget - smoothedOut + guard) * k;
+            Lanes a = target;
             for (int c = 0; c < Channels; ++c)
-            {
-                const double v = x[c][i];
-                dc[c] += (v - dc[c]) * dcK;
-                x[c][i] = v - dc[c];
-            }
-            gainIn[i] = smoothedIn;
-            smoothedIn += (inputTarget - smoothedIn + guard) * k;
-            guard = -guard;
+                a[c] = x[c][i];
+            const Lanes before = s;
+            s += ((a - s) + guards[i & 1]) * k;
+            const Lanes blocked = a - s;
+            for (int c = 0; c < Channels; ++c)
+                x[c][i] = blocked[c];
+            gainIn[i] = before[kGainIn];
+            scale[i] = before[kGainOut] * 8.0;
         }
         void commit(Engine& e) const
         {
-            e.dcStateL = dc[0];
+            e.dcStateL = s[0];
             if constexpr (Channels == 2)
-                e.dcStateR = dc[1];
-            e.inputGain = smoothedIn;
-            e.outputGain = smoothedOut;
+                e.dcStateR = s[1];
+            e.inputGain = s[kGainIn];
+            e.outputGain = s[kGainOut];
         }
 
       private:
         double* x[Channels];
         double* gainIn;
         double* scale;
-        double k, dcK, inputTarget, outputTarget;
-        double dc[Channels];
-        double smoothedIn, smoothedOut;
-        double guard;
+        Lanes s = {};
+        Lanes target = {};
+        Lanes guards[2] = {}; // for even and odd frames; 0 in the DC lanes
+        Lanes k = {};
     };
 
     // The rest of the input stage, after its recursions: peaks, input gain, levels, look-ahead delay and the
@@ -239,7 +250,7 @@ struct EngineRuns
             if constexpr (kFront)
                 front.step(i);
             if constexpr (kGain)
-                gainValue[i] = gain.step(over[i]);
+                gainValue[i] = gain.step(over[i + 1]);
             if constexpr (kEnhance)
                 envelope[i] = enhance.step(envelope[i]);
             if constexpr (kDither)
@@ -255,9 +266,44 @@ struct EngineRuns
             stages.dither = dither;
     }
 
+    // Frames [begin, end) of the stages in mask (1 input recursions, 2 gain computer, 4 enhance envelope),
+    // with the dither beside the enhance envelope when asked for.
+    template <int Channels>
+    static ENGINE_RUNS_INLINE void segment(Stages<Channels>& v, int mask, bool dither, int begin, int end)
+    {
+        switch (mask | (dither ? 8 : 0))
+        {
+        case 1:
+            return serial<Channels, true, false, false, false>(v, begin, end);
+        case 2:
+            return serial<Channels, false, true, false, false>(v, begin, end);
+        case 3:
+            return serial<Channels, true, true, false, false>(v, begin, end);
+        case 4:
+            return serial<Channels, false, false, true, false>(v, begin, end);
+        case 5:
+            return serial<Channels, true, false, true, false>(v, begin, end);
+        case 6:
+            return serial<Channels, false, true, true, false>(v, begin, end);
+        case 7:
+            return serial<Channels, true, true, true, false>(v, begin, end);
+        case 12:
+            return serial<Channels, false, false, true, true>(v, begin, end);
+        case 13:
+            return serial<Channels, true, false, true, true>(v, begin, end);
+        case 14:
+            return serial<Channels, false, true, true, true>(v, begin, end);
+        case 15:
+            return serial<Channels, true, true, true, true>(v, begin, end);
+        default:
+            return;
+        }
+    }
+
     // The stages of one step of a block: the input recursions of front, the gain computer of gain, the
-    // enhance envelope (and with dither beside it the dither) of enhance; any may be missing. Only the last
-    // run of a block may be short, so the lengths never grow from front to enhance.
+    // enhance envelope (and with dither beside it the dither) of enhance; any may be missing. The loop runs
+    // in segments over which the same stages are active: the runs may differ in length (the last of a block
+    // may be short), and the gain computer's loop is one frame shorter than its run (EnvelopeRun).
     template <int Channels, class TSample>
     static ENGINE_RUNS_INLINE void serialStep(Engine& e, Run<Channels, TSample>* front,
                                               Run<Channels, TSample>* gain, Run<Channels, TSample>* enhance,
@@ -274,31 +320,29 @@ struct EngineRuns
                            h.envelope,
                            {e.dither, h.s.dither},
                            h.tail};
-        const int nFront = front ? front->n : 0, nGain = gain ? gain->n : 0,
-                  nEnhance = enhance ? enhance->n : 0;
         const bool dither = enhance && enhance->s.ditherOn && !enhance->s.reconstruct;
-        if (!enhance)
+        const int ends[3] = {front ? front->n : 0, gain ? gain->n - 1 : 0, enhance ? enhance->n : 0};
+        if (gain)
+            v.gain.start(gain->level[0]);
+        for (int begin = 0;;)
         {
-            serial<Channels, true, true, false, false>(v, 0, nFront < nGain ? nFront : nGain);
-            serial<Channels, true, false, false, false>(v, nGain, nFront);
-            serial<Channels, false, true, false, false>(v, nFront, nGain);
-        }
-        else if (dither)
-        {
-            serial<Channels, true, true, true, true>(v, 0, nFront);
-            serial<Channels, false, true, true, true>(v, nFront, nGain);
-            serial<Channels, false, false, true, true>(v, nGain, nEnhance);
-        }
-        else
-        {
-            serial<Channels, true, true, true, false>(v, 0, nFront);
-            serial<Channels, false, true, true, false>(v, nFront, nGain);
-            serial<Channels, false, false, true, false>(v, nGain, nEnhance);
+            int end = kRun + 1, mask = 0;
+            for (int k = 0; k < 3; ++k)
+                end = ends[k] > begin && ends[k] < end ? ends[k] : end;
+            if (end > kRun)
+                break;
+            for (int k = 0; k < 3; ++k)
+                mask |= ends[k] >= end ? 1 << k : 0;
+            segment(v, mask, dither, begin, end);
+            begin = end;
         }
         if (front)
             v.front.commit(e);
         if (gain)
+        {
+            gain->gain[gain->n - 1] = v.gain.finish();
             v.gain.commit();
+        }
         if (enhance)
             v.enhance.commit();
         if (dither)
