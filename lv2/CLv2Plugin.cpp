@@ -16,6 +16,13 @@ namespace
 {
 constexpr VstInt32 kProgramCount = 16;
 
+// Hosts keep port values as text with fewer digits than a float has: a value that comes back within this
+// of the one applied names the same setting, and leaves the program as it is.
+bool sameSetting(float value, float applied)
+{
+    return std::fabs(value - applied) <= 1e-6f * std::max(1.0f, std::fabs(applied));
+}
+
 LV2_URID_Map* findMap(const LV2_Feature* const* features)
 {
     for (int i = 0; features && features[i]; ++i)
@@ -100,7 +107,7 @@ void CLv2Plugin::applyControls()
             continue;
         const float value = *controls[p];
         // A value that is not a number is not a setting; the previous one stays.
-        if (!std::isfinite(value) || value == appliedControls[p])
+        if (!std::isfinite(value) || sameSetting(value, appliedControls[p]))
             continue;
         appliedControls[p] = value;
         effect->setParameter(p, toNormalised(p, value));

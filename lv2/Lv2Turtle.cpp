@@ -36,9 +36,12 @@ std::string number(float value)
         if (std::sscanf(text, "%f", &back) == 1 && back == value)
             break;
     }
-    std::string result = text;
-    // Turtle reads "1e-05" as a double and "-18" as an integer; both are what LV2 expects of a number.
-    return result == "-0" ? "0" : result;
+    std::string result = text == std::string("-0") ? "0" : text;
+    // Always a decimal or a double: hosts read an integer literal as an integer, which a preset's port value
+    // must not be.
+    if (result.find_first_of(".e") == std::string::npos)
+        result += ".0";
+    return result;
 }
 
 std::string quoted(const std::string& text)
