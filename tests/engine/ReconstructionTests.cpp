@@ -84,6 +84,7 @@ void plainPhaseOutputs(const std::vector<double>& history, double y[4], double b
 }
 
 // The folded filter, four frames to a vector, must give the plain convolution to within double rounding.
+// Folding sums phase j's terms with those of its mirror 3 - j, so the rounding bound holds both magnitudes.
 TEST(ReconstructionEstimator, MatchesThePlainPolyphaseConvolution)
 {
     std::mt19937 random(3);
