@@ -56,6 +56,31 @@ constexpr FoldedTaps foldTaps()
 
 alignas(32) constexpr FoldedTaps kFolded = foldTaps();
 
+// The same taps for one frame at a time, with the four sums side by side in the lanes: s of phases 0 and 3,
+// s of phases 1 and 2, then their d.
+struct SideBySideTaps
+{
+    double centre[kLanes];
+    double pair[kPairs][kLanes];
+};
+
+constexpr SideBySideTaps sideBySide()
+{
+    SideBySideTaps t{};
+    t.centre[0] = kFolded.even[0][kCentre][0];
+    t.centre[1] = kFolded.even[1][kCentre][0];
+    for (int k = 0; k < kPairs; ++k)
+    {
+        t.pair[k][0] = kFolded.even[0][k][0];
+        t.pair[k][1] = kFolded.even[1][k][0];
+        t.pair[k][2] = kFolded.odd[0][k][0];
+        t.pair[k][3] = kFolded.odd[1][k][0];
+    }
+    return t;
+}
+
+alignas(32) constexpr SideBySideTaps kSideBySide = sideBySide();
+
 // Vectors travel by reference or inside always-inline bodies: passing them by value would tie the calling
 // convention to the AVX setting.
 
@@ -144,8 +169,9 @@ __attribute__((always_inline)) inline void foldedSums(const double* const (&newe
 }
 
 // The estimates of a group from its sums: max(|y_0|, |y_1|, |y_2|, |y_3|).
-__attribute__((always_inline)) inline void largestOf(Sums f, Lanes& largest)
+__attribute__((always_inline)) inline void largestOf(const Sums& group, Lanes& largest)
 {
+    Sums f = group;
     magnitude(f.s0);
     magnitude(f.d0);
     magnitude(f.s1);
@@ -155,23 +181,15 @@ __attribute__((always_inline)) inline void largestOf(Sums f, Lanes& largest)
     largest = outer > inner ? outer : inner;
 }
 
-__attribute__((always_inline)) inline void store(double* to, const Lanes& v, int count)
-{
-    if (count >= kLanes)
-        std::memcpy(to, &v, sizeof v);
-    else
-        for (int i = 0; i < count; ++i)
-            to[i] = v[i];
-}
-
-// Estimates of G sequences of n frames, four frames of each at a time: frame i of sequence g has its newest
-// sample at newest[g][i] and its estimate goes to estimate[g][i]. The lanes of a last group past n read stale
-// samples and are dropped.
+// Estimates of the whole groups of four frames of G sequences of n frames: frame i of sequence g has its
+// newest sample at newest[g][i] and its estimate goes to estimate[g][i]. Returns how many frames of each
+// sequence were done.
 template <bool Pinned, int G>
-__attribute__((always_inline)) inline void filterBody(const double* const (&newest)[G],
-                                                      double* const (&estimate)[G], int n)
+__attribute__((always_inline)) inline int filterGroups(const double* const (&newest)[G],
+                                                       double* const (&estimate)[G], int n)
 {
-    for (int first = 0; first < n; first += kLanes)
+    int first = 0;
+    for (; first + kLanes <= n; first += kLanes)
     {
         const double* groups[G];
         for (int g = 0; g < G; ++g)
@@ -182,17 +200,103 @@ __attribute__((always_inline)) inline void filterBody(const double* const (&newe
         {
             Lanes largest;
             largestOf(f[g], largest);
-            store(estimate[g] + first, largest, n - first);
+            std::memcpy(estimate[g] + first, &largest, sizeof largest);
+        }
+    }
+    return first;
+}
+
+// The four sums of single frames side by side (s0, s1, d0, d1), for the frames left over after the groups;
+// frame f has its newest sample at newest[f]. Each lane goes through the operations of its sum in a group,
+// in the same order, so that the results are the same bits: x[k] + (-x[54 - k]) is x[k] - x[54 - k]
+// exactly, and the sign of a zero cannot reach the estimate through the magnitudes.
+template <bool Pinned, int F>
+__attribute__((always_inline)) inline void frameSums(const double* const (&newest)[F], Lanes (&sums)[F])
+{
+    constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+    const Bits differenceLanes = {0, 0, kSign, kSign};
+    Lanes t;
+    load<Pinned>(t, kSideBySide.centre);
+    for (int f = 0; f < F; ++f)
+        sums[f] = t * newest[f][-kCentre];
+    for (int k = 0; k < kPairs; ++k)
+    {
+        load<Pinned>(t, kSideBySide.pair[k]);
+        for (int f = 0; f < F; ++f)
+        {
+            const double x = newest[f][-k], mirrored = newest[f][-(kLast - k)];
+            const Lanes nearer = {x, x, x, x};
+            Lanes farther = {mirrored, mirrored, mirrored, mirrored};
+            Bits bits;
+            std::memcpy(&bits, &farther, sizeof bits);
+            bits ^= differenceLanes;
+            std::memcpy(&farther, &bits, sizeof farther);
+            sums[f] += t * (nearer + farther);
         }
     }
 }
 
-// One sequence: its first groups of eight frames as two sequences side by side, then the rest.
+__attribute__((always_inline)) inline double frameEstimate(const Lanes& frame)
+{
+    Lanes sums = frame;
+    magnitude(sums);
+    const double outer = sums[0] + sums[2];
+    const double inner = sums[1] + sums[3];
+    return outer > inner ? outer : inner;
+}
+
+// The last F frames (fewer than a group) of G sequences, all side by side: their chains of additions
+// overlap.
+template <bool Pinned, int G, int F>
+__attribute__((always_inline)) inline void filterFrames(const double* const (&newest)[G],
+                                                        double* const (&estimate)[G])
+{
+    const double* frames[G * F];
+    for (int g = 0; g < G; ++g)
+        for (int f = 0; f < F; ++f)
+            frames[g * F + f] = newest[g] + f;
+    Lanes sums[G * F];
+    frameSums<Pinned>(frames, sums);
+    for (int g = 0; g < G; ++g)
+        for (int f = 0; f < F; ++f)
+            estimate[g][f] = frameEstimate(sums[g * F + f]);
+}
+
+// Estimates of G sequences of n frames: whole groups of four frames, then the rest as single frames.
+template <bool Pinned, int G>
+__attribute__((always_inline)) inline void filterBody(const double* const (&newest)[G],
+                                                      double* const (&estimate)[G], int n)
+{
+    const int done = filterGroups<Pinned, G>(newest, estimate, n);
+    const double* rest[G];
+    double* restEstimates[G];
+    for (int g = 0; g < G; ++g)
+    {
+        rest[g] = newest[g] + done;
+        restEstimates[g] = estimate[g] + done;
+    }
+    switch (n - done)
+    {
+    case 1:
+        filterFrames<Pinned, G, 1>(rest, restEstimates);
+        break;
+    case 2:
+        filterFrames<Pinned, G, 2>(rest, restEstimates);
+        break;
+    case 3:
+        filterFrames<Pinned, G, 3>(rest, restEstimates);
+        break;
+    default:
+        break;
+    }
+}
+
+// One sequence: groups of eight frames as two sequences side by side, then the rest.
 template <bool Pinned>
 __attribute__((always_inline)) inline void filterMonoBody(const double* newest, double* estimate, int n)
 {
     const int half = (n / (2 * kLanes)) * kLanes;
-    filterBody<Pinned, 2>({newest, newest + half}, {estimate, estimate + half}, half);
+    filterGroups<Pinned, 2>({newest, newest + half}, {estimate, estimate + half}, half);
     filterBody<Pinned, 1>({newest + 2 * half}, {estimate + 2 * half}, n - 2 * half);
 }
 
@@ -245,7 +349,7 @@ void CReconstructionEstimator::reset()
 
 const double* CReconstructionEstimator::append(const double* x, int n)
 {
-    static_assert(kLanes * sizeof(double) == sizeof(Lanes) && kRoom >= kPiece);
+    static_assert(kRoom >= kPiece);
     if (end + n > kHistory + kRoom)
     {
         std::memmove(line, line + end - kHistory, kHistory * sizeof(double));
@@ -303,11 +407,11 @@ void CReconstructionEstimator::estimateRunStereo(CReconstructionEstimator& left,
 
 void CReconstructionEstimator::phaseOutputs(double y[4]) const
 {
-    const double* const groups[1] = {line + end - 1};
-    Sums f[1];
-    foldedSums<false, 1>(groups, f);
-    y[0] = f[0].s0[0] + f[0].d0[0];
-    y[1] = f[0].s1[0] + f[0].d1[0];
-    y[2] = f[0].s1[0] - f[0].d1[0];
-    y[3] = f[0].s0[0] - f[0].d0[0];
+    const double* const newest[1] = {line + end - 1};
+    Lanes sums[1];
+    frameSums<false>(newest, sums);
+    y[0] = sums[0][0] + sums[0][2];
+    y[1] = sums[0][1] + sums[0][3];
+    y[2] = sums[0][1] - sums[0][3];
+    y[3] = sums[0][0] - sums[0][2];
 }

@@ -32,18 +32,15 @@ class CReconstructionEstimator
     void phaseOutputs(double y[4]) const;
 
   private:
-    // Frames are filtered four at a time, one per vector lane; a run is taken in pieces of at most kPiece.
-    static constexpr int kLanes = 4;
+    // A run is taken in pieces of at most kPiece samples; kRoom samples fit after the history before it moves
+    // back to the start of the line.
     static constexpr int kPiece = 32;
-    // Room for new samples before the history moves back to the start of the line.
     static constexpr int kRoom = 4 * kPiece;
 
     // Appends the clamped samples and returns where the first of them is stored.
     const double* append(const double* x, int n);
 
     // The clamped samples in time order, oldest first: the kHistory most recent always end at line[end - 1].
-    // A group of four frames may read up to kLanes - 1 values past the end; they are stale, and their lanes
-    // are dropped.
-    alignas(32) double line[kHistory + kRoom + (kLanes - 1)] = {};
+    alignas(32) double line[kHistory + kRoom] = {};
     int end = kHistory;
 };

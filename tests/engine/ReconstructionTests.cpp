@@ -113,9 +113,9 @@ TEST(ReconstructionEstimator, MatchesThePlainPolyphaseConvolution)
     }
 }
 
-// Frames go through the vector lanes in groups of four, and a group at the end of a run reads past the
-// newest sample: however the frames are grouped into calls, mono or stereo, every estimate must be the same
-// bits as with one call per frame, also across the points where the history moves back in its buffer.
+// Whole groups of four frames go through the vector lanes, the frames left over through a kernel of their
+// own: however the frames are grouped into calls, mono or stereo, every estimate must be the same bits as
+// with one call per frame, also across the points where the history moves back in its buffer.
 TEST(ReconstructionEstimator, GivesTheSameBitsHoweverFramesAreGrouped)
 {
     std::mt19937 random(11);
