@@ -79,27 +79,6 @@ void renderFrames(benchmark::State& state, ESetting setting, bool silence)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_Defaults(benchmark::State& s)
-{
-    renderFrames(s, ESetting::defaults, false);
-}
-void BM_DefaultsSilence(benchmark::State& s)
-{
-    renderFrames(s, ESetting::defaults, true);
-}
-void BM_MeterModeAutoComp(benchmark::State& s)
-{
-    renderFrames(s, ESetting::meterAndAutoComp, false);
-}
-void BM_MeterModeAutoCompSilence(benchmark::State& s)
-{
-    renderFrames(s, ESetting::meterAndAutoComp, true);
-}
-void BM_Dither16Type3(benchmark::State& s)
-{
-    renderFrames(s, ESetting::dither16Type3, false);
-}
-
 // The estimate alone, as the engine calls it: runs of kRunLength stereo frames of output-scaled material.
 void BM_ReconstructionEstimateStereo(benchmark::State& state)
 {
@@ -124,13 +103,34 @@ void BM_ReconstructionEstimateStereo(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations()) * kRun,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_Defaults(benchmark::State& s)
+{
+    renderFrames(s, ESetting::defaults, false);
+}
+void BM_DefaultsSilence(benchmark::State& s)
+{
+    renderFrames(s, ESetting::defaults, true);
+}
+void BM_MeterModeAutoComp(benchmark::State& s)
+{
+    renderFrames(s, ESetting::meterAndAutoComp, false);
+}
+void BM_MeterModeAutoCompSilence(benchmark::State& s)
+{
+    renderFrames(s, ESetting::meterAndAutoComp, true);
+}
+void BM_Dither16Type3(benchmark::State& s)
+{
+    renderFrames(s, ESetting::dither16Type3, false);
+}
 } // namespace
 
+BENCHMARK(BM_ReconstructionEstimateStereo);
 BENCHMARK(BM_Defaults);
 BENCHMARK(BM_DefaultsSilence);
 BENCHMARK(BM_MeterModeAutoComp);
 BENCHMARK(BM_MeterModeAutoCompSilence);
 BENCHMARK(BM_Dither16Type3);
-BENCHMARK(BM_ReconstructionEstimateStereo);
 
 BENCHMARK_MAIN();
