@@ -356,12 +356,9 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
 
     if (s.reconstruct)
     {
+        reconstructionL.estimateRun(out, level, n);
         for (int i = 0; i < n; ++i)
-        {
-            const double est = reconstructionL.estimate(out[i]);
-            raiseRun(m.peak[kMeterReconstructionL], est);
-            level[i] = est;
-        }
+            raiseRun(m.peak[kMeterReconstructionL], level[i]);
         if (s.autoComp)
             autoCompGains(level, gain, n);
     }
