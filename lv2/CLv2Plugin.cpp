@@ -3,6 +3,7 @@
 #include "limiter/CMerlowLimiter.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,11 +34,11 @@ LV2_URID_Map* findMap(const LV2_Feature* const* features)
 } // namespace
 
 CLv2Plugin::CLv2Plugin(int channels, double sampleRate, const LV2_Feature* const* features)
-    : layout(channels), bridge(channels), spareOutput(new float[kMaxPiece]())
+    : layout(channels), bridge(channels), spareOutput(new float[kMaxPiece]()), map(findMap(features)),
+      messages(map)
 {
     std::fill(std::begin(appliedControls), std::end(appliedControls),
               std::numeric_limits<float>::quiet_NaN());
-    map = findMap(features);
     if (map)
     {
         bankKey = map->map(map->handle, kStateBankUri);
@@ -83,6 +84,12 @@ void CLv2Plugin::connectPort(uint32_t port, void* data)
     case EPortKind::kMeter:
         meterPorts[info.meter] = static_cast<float*>(data);
         break;
+    case EPortKind::kControlMessages:
+        controlMessages = static_cast<const LV2_Atom_Sequence*>(data);
+        break;
+    case EPortKind::kNotifyMessages:
+        notifyMessages = static_cast<LV2_Atom_Sequence*>(data);
+        break;
     }
 }
 
@@ -123,10 +130,38 @@ void CLv2Plugin::applyControls()
 void CLv2Plugin::run(uint32_t frames)
 {
     applyControls();
+    readMessages();
     processPieces(frames);
     publishMeters(frames);
+    writeMessages();
     if (latencyPort)
         *latencyPort = static_cast<float>(effect->getAeffect()->initialDelay);
+}
+
+void CLv2Plugin::readMessages()
+{
+    if (!controlMessages || !messages.available())
+        return;
+    LV2_ATOM_SEQUENCE_FOREACH(controlMessages, event)
+    {
+        char name[kNameField];
+        if (messages.readProgramName(&event->body, name))
+            effect->setProgramName(name);
+        else if (messages.isStateRequest(&event->body))
+            nameWanted = true;
+    }
+}
+
+void CLv2Plugin::writeMessages()
+{
+    if (!notifyMessages)
+        return;
+    char name[kNameField] = {};
+    if (nameWanted)
+        effect->getProgramName(name);
+    // A name that does not fit the host's buffer is offered again at the next run.
+    if (messages.writeNotifications(notifyMessages, nameWanted ? name : nullptr))
+        nameWanted = false;
 }
 
 void CLv2Plugin::processPieces(uint32_t frames)
@@ -204,6 +239,7 @@ LV2_State_Status CLv2Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_S
         return LV2_STATE_ERR_UNKNOWN;
     effect->setProgram(program);
     takeControlsFromProgram();
+    nameWanted = true; // an open UI shows the restored program's name
     return LV2_STATE_SUCCESS;
 }
 

@@ -2,7 +2,8 @@
 // drives it, behind the LV2 ports. Parameters arrive on the control ports in display units and go into the
 // current program through setParameter; lv2:enabled is the object's bypass (the engine's crossfaded one);
 // the meters leave through output ports; the state interface saves and restores the bank record and the
-// current program number.
+// current program number. The message ports carry the current program's name to and from the UI
+// (Lv2Messages.h).
 //
 // Threads (the LV2 threading classes): the constructor, activate, deactivate, the destructor and the state
 // interface in the instantiation class; connectPort and run in the audio class. run never allocates, locks
@@ -10,6 +11,7 @@
 #pragma once
 
 #include "lv2/CLv2HostBridge.h"
+#include "lv2/Lv2Messages.h"
 #include "lv2/Lv2Ports.h"
 
 #include <lv2/core/lv2.h>
@@ -47,6 +49,10 @@ class CLv2Plugin
 
   private:
     void applyControls();
+    // The UI's messages: a program name it gave the current program, or its request for the name.
+    void readMessages();
+    // The name for the UI when it asked or a restore changed it; otherwise an empty sequence.
+    void writeMessages();
     void processPieces(uint32_t frames);
     void publishMeters(uint32_t frames);
     // After a restore: the control values that name the restored program, so that the same values coming
@@ -63,6 +69,8 @@ class CLv2Plugin
     const float* enabledPort = nullptr;
     float* latencyPort = nullptr;
     float* meterPorts[kMeterCount] = {};
+    const LV2_Atom_Sequence* controlMessages = nullptr;
+    LV2_Atom_Sequence* notifyMessages = nullptr;
 
     // The value last taken from each control port (NaN: none yet, so the first run takes every one).
     float appliedControls[kControlCount];
@@ -77,7 +85,9 @@ class CLv2Plugin
     uint32_t windowFrames = 0;
     uint32_t windowLength = 2400;
 
-    LV2_URID_Map* map = nullptr;
+    LV2_URID_Map* map;
+    CMessages messages;
+    bool nameWanted = false;
     LV2_URID bankKey = 0;
     LV2_URID programKey = 0;
     LV2_URID chunkType = 0;

@@ -27,6 +27,9 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri)
             return features[i]->data;
     return nullptr;
 }
+
+// Room for one message: an object with a name of at most 23 characters.
+constexpr size_t kMessageCapacity = 128;
 } // namespace
 
 // Our window inside the host's: the host embeds and sizes it, the editor opens its own window inside it.
@@ -59,7 +62,8 @@ struct CLv2Ui::CWindow
 CLv2Ui::CLv2Ui(const char* pluginUri, const char* bundlePath, LV2UI_Write_Function write,
                LV2UI_Controller controller, const LV2_Feature* const* features)
     : CLv2HostBridge(std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2),
-      layout(std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2), write(write), controller(controller)
+      layout(std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2), write(write), controller(controller),
+      messages(static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map))))
 {
     const auto parent = reinterpret_cast<uintptr_t>(findFeature(features, LV2_UI__parent));
     if (!parent)
@@ -93,6 +97,13 @@ CLv2Ui::CLv2Ui(const char* pluginUri, const char* bundlePath, LV2UI_Write_Functi
     if (resize)
         resize->ui_resize(resize->handle, width, height);
     forwarding = true;
+
+    // The DSP answers with the current program's name; until then the editor shows its own.
+    model->getProgramName(shownName);
+    alignas(8) uint8_t request[kMessageCapacity];
+    if (const size_t size = messages.writeStateRequest(request, sizeof(request)))
+        write(controller, layout.controlMessages(), static_cast<uint32_t>(size), messages.eventTransfer(),
+              request);
 }
 
 CLv2Ui::~CLv2Ui()
@@ -113,6 +124,17 @@ LV2UI_Widget CLv2Ui::widget() const
 
 void CLv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer)
 {
+    if (port == layout.notifyMessages() && messages.available() && format == messages.eventTransfer() &&
+        buffer && size >= sizeof(LV2_Atom))
+    {
+        char name[kNameField];
+        if (messages.readProgramName(static_cast<const LV2_Atom*>(buffer), name))
+        {
+            std::memcpy(shownName, name, sizeof(shownName));
+            model->setProgramName(name);
+        }
+        return;
+    }
     if (format != 0 || size != sizeof(float) || !buffer || port >= layout.count())
         return;
     float value = 0.0f;
@@ -141,7 +163,23 @@ int CLv2Ui::idle()
     if (!editor->isOpen())
         return 1;
     editor->idle();
+    sendProgramName();
     return 0;
+}
+
+void CLv2Ui::sendProgramName()
+{
+    char name[kNameField] = {};
+    model->getProgramName(name);
+    if (!messages.available() || std::strncmp(name, shownName, sizeof(name)) == 0)
+        return;
+    alignas(8) uint8_t message[kMessageCapacity];
+    if (const size_t size = messages.writeProgramName(message, sizeof(message), name))
+    {
+        write(controller, layout.controlMessages(), static_cast<uint32_t>(size), messages.eventTransfer(),
+              message);
+        std::memcpy(shownName, name, sizeof(shownName));
+    }
 }
 
 void CLv2Ui::automate(int index, float value)

@@ -1,13 +1,15 @@
 // The editor as an LV2 X11 UI: the limiter's own editor, opened in a window of ours inside the host's parent
 // window, on a plug-in object of the UI's own (CLv2UiModel) that the host's port events keep up to date. What
 // the user changes leaves as port writes in display units, with the host's touch brackets around a drag;
-// the meters come in through the meter ports. Nothing is shared with the DSP instance.
+// the meters come in through the meter ports, the current program's name both ways through the message ports
+// (when the host maps URIDs). Nothing is shared with the DSP instance.
 //
 // All calls on the host's user-interface thread.
 #pragma once
 
 #include "lv2/CLv2HostBridge.h"
 #include "lv2/CLv2UiModel.h"
+#include "lv2/Lv2Messages.h"
 #include "lv2/Lv2Ports.h"
 
 #include <lv2/ui/ui.h>
@@ -40,6 +42,8 @@ class CLv2Ui : public CLv2HostBridge
 
   private:
     void touchParameter(int index, bool grabbed);
+    // Tells the DSP the program's name when the editor changed it (a preset file loaded or saved).
+    void sendProgramName();
 
     CPortLayout layout;
     LV2UI_Write_Function write;
@@ -47,6 +51,8 @@ class CLv2Ui : public CLv2HostBridge
     LV2UI_Resize* resize = nullptr;
     LV2UI_Touch* touch = nullptr;
 
+    CMessages messages;
+    char shownName[kNameField] = {}; // the name both sides last agreed on
     CMeterFields meterFields;
     std::unique_ptr<CLv2UiModel> model;
     // The object tells its host of every value it applies while it starts; only what happens after that is

@@ -75,7 +75,7 @@ int nearestEntry(float display, int entries)
 
 CPortLayout::CPortLayout(int channels) : channelCount(channels == 1 ? 1 : 2)
 {
-    portCount = latency() + 1 + static_cast<uint32_t>(meterPortCount());
+    portCount = notifyMessages() + 1;
 }
 
 CPortInfo CPortLayout::port(uint32_t index) const
@@ -91,6 +91,10 @@ CPortInfo CPortLayout::port(uint32_t index) const
         return {EPortKind::kEnabled, -1, -1, -1};
     if (index == latency())
         return {EPortKind::kLatency, -1, -1, -1};
+    if (index == controlMessages())
+        return {EPortKind::kControlMessages, -1, -1, -1};
+    if (index == notifyMessages())
+        return {EPortKind::kNotifyMessages, -1, -1, -1};
     return {EPortKind::kMeter, -1, -1, meterAt(static_cast<int>(index - latency() - 1))};
 }
 

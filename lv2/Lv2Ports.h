@@ -32,10 +32,12 @@ enum class EPortKind
 {
     kAudioIn,
     kAudioOut,
-    kControl, // a parameter (input)
-    kEnabled, // the host's bypass: 1 processes, 0 bypasses (input)
-    kLatency, // the plug-in's latency in samples (output)
-    kMeter,   // a meter reading (output)
+    kControl,         // a parameter (input)
+    kEnabled,         // the host's bypass: 1 processes, 0 bypasses (input)
+    kLatency,         // the plug-in's latency in samples (output)
+    kMeter,           // a meter reading (output)
+    kControlMessages, // atom messages from the UI (input)
+    kNotifyMessages,  // atom messages to the UI (output)
 };
 
 enum class EControlKind
@@ -75,8 +77,8 @@ struct CPortInfo
 };
 
 // The port layout of the plug-in with one or two channels: audio inputs, audio outputs, the controls in
-// parameter order, enabled, latency, then the meters (all nine in stereo; the left ones and gain reduction in
-// mono).
+// parameter order, enabled, latency, the meters (all nine in stereo; the left ones and gain reduction in
+// mono), then the two message ports.
 class CPortLayout
 {
   public:
@@ -91,6 +93,8 @@ class CPortLayout
     uint32_t control(int parameter) const { return static_cast<uint32_t>(2 * channelCount + parameter); }
     uint32_t enabled() const { return static_cast<uint32_t>(2 * channelCount + kControlCount); }
     uint32_t latency() const { return enabled() + 1; }
+    uint32_t controlMessages() const { return latency() + 1 + static_cast<uint32_t>(meterPortCount()); }
+    uint32_t notifyMessages() const { return controlMessages() + 1; }
     // The port of a meter, or -1 when this layout has none for it.
     int meterPort(int meter) const;
     int meterPortCount() const { return channelCount == 2 ? kMeterCount : 5; }

@@ -13,7 +13,8 @@ namespace
 constexpr const char* kProjectUri = "urn:vela-merlow:merlow-limiter";
 constexpr int kMaxLatency = 416; // 104 at rate factor 4
 
-const char* const kPrefixes = "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+const char* const kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                              "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                               "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                               "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                               "@prefix pprop: <http://lv2plug.in/ns/ext/port-props#> .\n"
@@ -157,6 +158,16 @@ void writePlugin(std::ostream& out, const CTurtleSource& source, int channels)
             out << " ;\n        units:unit units:db";
         out << "\n    ]";
     }
+    // The UI's messages (the program name): hosts that know nothing of them may leave both unconnected.
+    for (const bool output : {false, true})
+        out << " ;\n    lv2:port [\n        a lv2:" << (output ? "OutputPort" : "InputPort")
+            << " , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n        atom:supports "
+               "atom:Object ;\n"
+            << "        lv2:designation lv2:control ;\n        lv2:index "
+            << (output ? layout.notifyMessages() : layout.controlMessages()) << " ;\n        lv2:symbol "
+            << (output ? "\"notify\"" : "\"control\"") << " ;\n        lv2:name "
+            << (output ? "\"Notify\"" : "\"Control\"")
+            << " ;\n        lv2:portProperty lv2:connectionOptional\n    ]";
     out << " .\n\n";
 }
 } // namespace
@@ -178,7 +189,7 @@ void writeManifest(std::ostream& out, const CTurtleSource& source)
 
     out << uri(kUiUri) << "\n    a ui:X11UI ;\n    ui:binary " << uri(source.uiBinary) << " ;\n"
         << "    lv2:requiredFeature ui:idleInterface , ui:parent ;\n"
-        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
+        << "    lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , urid:map ;\n"
         << "    lv2:extensionData ui:idleInterface";
     // The meters move only when the host sends their ports' values to the UI.
     for (int channels : {2, 1})
@@ -188,6 +199,8 @@ void writeManifest(std::ostream& out, const CTurtleSource& source)
             out << " ;\n    ui:portNotification [\n        ui:plugin " << uri(pluginUri(channels))
                 << " ;\n        lv2:symbol " << quoted(meterPort(layout.meterAt(n)).symbol)
                 << " ;\n        ui:protocol ui:floatProtocol\n    ]";
+        out << " ;\n    ui:portNotification [\n        ui:plugin " << uri(pluginUri(channels))
+            << " ;\n        lv2:symbol \"notify\" ;\n        ui:protocol atom:eventTransfer\n    ]";
     }
     out << " .\n\n";
 

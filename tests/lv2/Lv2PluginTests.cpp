@@ -256,6 +256,44 @@ TEST_F(Lv2State, AStateThatIsRefusedChangesNothing)
     EXPECT_EQ(bankOf(after), before);
 }
 
+TEST_F(Lv2State, TheProgramNameTravelsBetweenTheUiAndThePlugIn)
+{
+    CInstance instance(2, 48000.0, map.features());
+    instance.connectMessages(map.urids());
+    instance.plugin.activate();
+    CMessages ui(map.urids());
+    alignas(8) uint8_t message[256];
+
+    // Without a request, only empty sequences.
+    instance.plugin.run(64);
+    EXPECT_TRUE(instance.notifiedNames(ui).empty());
+
+    // The UI asks when it opens; a longer name is cut to the 23 characters a program keeps.
+    ASSERT_GT(ui.writeStateRequest(message, sizeof(message)), 0u);
+    instance.clearMessages();
+    instance.send(reinterpret_cast<const LV2_Atom*>(message));
+    instance.plugin.run(64);
+    EXPECT_EQ(instance.notifiedNames(ui), std::vector<std::string>{"Default 1"});
+    instance.clearMessages();
+    ASSERT_GT(ui.writeProgramName(message, sizeof(message), "Loud, for the club night mix"), 0u);
+    instance.send(reinterpret_cast<const LV2_Atom*>(message));
+    instance.plugin.run(64);
+    EXPECT_TRUE(instance.notifiedNames(ui).empty());
+    CSavedState saved = save(instance);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bankOf(saved).data()) + 288),
+              "Loud, for the club nigh");
+
+    // A restored state's name reaches an open UI at the next run.
+    CSavedState given = stateOf(vstBank(), 7);
+    ASSERT_EQ(instance.plugin.restore(CSavedState::retrieve, &given), LV2_STATE_SUCCESS);
+    instance.clearMessages();
+    instance.plugin.run(64);
+    EXPECT_EQ(instance.notifiedNames(ui), std::vector<std::string>{"Late Night"});
+    instance.clearMessages();
+    instance.plugin.run(64);
+    EXPECT_TRUE(instance.notifiedNames(ui).empty());
+}
+
 TEST(Lv2StateFeatures, WithoutTheUridMapTheStateInterfaceSaysSo)
 {
     CInstance instance(2, 48000.0, nullptr);

@@ -115,7 +115,7 @@ TEST(Lv2Ports, LayoutsNumberEveryPortOnce)
     {
         const CPortLayout layout(channels);
         EXPECT_EQ(layout.count(),
-                  static_cast<uint32_t>(2 * channels + kControlCount + 2 + layout.meterPortCount()));
+                  static_cast<uint32_t>(2 * channels + kControlCount + 2 + layout.meterPortCount() + 2));
         int controls = 0, meters = 0, audio = 0;
         for (uint32_t i = 0; i < layout.count(); ++i)
         {
@@ -138,6 +138,9 @@ TEST(Lv2Ports, LayoutsNumberEveryPortOnce)
         EXPECT_EQ(audio, 2 * channels);
         EXPECT_EQ(layout.port(layout.enabled()).kind, EPortKind::kEnabled);
         EXPECT_EQ(layout.port(layout.latency()).kind, EPortKind::kLatency);
+        EXPECT_EQ(layout.port(layout.controlMessages()).kind, EPortKind::kControlMessages);
+        EXPECT_EQ(layout.port(layout.notifyMessages()).kind, EPortKind::kNotifyMessages);
+        EXPECT_EQ(layout.notifyMessages() + 1, layout.count());
     }
     EXPECT_EQ(CPortLayout(1).meterPort(1), -1);
 }

@@ -3,9 +3,14 @@
 #pragma once
 
 #include "lv2/CLv2Plugin.h"
+#include "lv2/Lv2Messages.h"
 #include "lv2/Lv2Ports.h"
 
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/urid/urid.h>
+
+#include <cstring>
 
 #include <map>
 #include <memory>
@@ -35,6 +40,7 @@ class CUridMap
         feature = {LV2_URID__map, &map};
     }
     const LV2_Feature* const* features() { return list; }
+    LV2_URID_Map* urids() { return &map; }
     LV2_URID id(const std::string& uri) { return map.map(this, uri.c_str()); }
 
   private:
@@ -100,9 +106,58 @@ class CInstance
                 values[i] = displayDefault(info.parameter);
             if (info.kind == EPortKind::kEnabled)
                 values[i] = 1.0f;
-            if (info.kind != EPortKind::kAudioIn && info.kind != EPortKind::kAudioOut)
+            if (info.kind == EPortKind::kControl || info.kind == EPortKind::kEnabled ||
+                info.kind == EPortKind::kLatency || info.kind == EPortKind::kMeter)
                 plugin.connectPort(i, &values[i]);
         }
+    }
+
+    // The message ports, with sequences as a host hands them over; map is the host's.
+    void connectMessages(LV2_URID_Map* map)
+    {
+        urids = map;
+        sequenceType = map->map(map->handle, LV2_ATOM__Sequence);
+        chunkType = map->map(map->handle, LV2_ATOM__Chunk);
+        plugin.connectPort(layout.controlMessages(), toPlugin);
+        plugin.connectPort(layout.notifyMessages(), fromPlugin);
+        clearMessages();
+    }
+
+    // Before each run, as a host does: no messages in, the output port offering its whole buffer.
+    void clearMessages()
+    {
+        auto* in = reinterpret_cast<LV2_Atom_Sequence*>(toPlugin);
+        in->atom.type = sequenceType;
+        in->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        in->body = {0, 0};
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*>(fromPlugin);
+        out->atom.type = chunkType;
+        out->atom.size = sizeof(fromPlugin) - sizeof(LV2_Atom);
+    }
+    void send(const LV2_Atom* message)
+    {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init(&forge, urids);
+        auto* in = reinterpret_cast<LV2_Atom_Sequence*>(toPlugin);
+        LV2_Atom_Event* event = lv2_atom_sequence_end(&in->body, in->atom.size);
+        event->time.frames = 0;
+        std::memcpy(&event->body, message, lv2_atom_total_size(message));
+        in->atom.size += static_cast<uint32_t>(sizeof(LV2_Atom_Event) + lv2_atom_pad_size(message->size));
+    }
+    // The names the plug-in told the UI in the last run.
+    std::vector<std::string> notifiedNames(CMessages& messages) const
+    {
+        std::vector<std::string> names;
+        const auto* out = reinterpret_cast<const LV2_Atom_Sequence*>(fromPlugin);
+        if (out->atom.type != sequenceType)
+            return names;
+        LV2_ATOM_SEQUENCE_FOREACH(out, event)
+        {
+            char name[kNameField];
+            if (messages.readProgramName(&event->body, name))
+                names.emplace_back(name);
+        }
+        return names;
     }
 
     float& control(int parameter) { return values[layout.control(parameter)]; }
@@ -114,6 +169,10 @@ class CInstance
     std::vector<float> values;
     std::vector<float> input[2], output[2];
     CLv2Plugin plugin;
+    alignas(8) uint8_t toPlugin[1024] = {};
+    alignas(8) uint8_t fromPlugin[1024] = {};
+    LV2_URID_Map* urids = nullptr;
+    LV2_URID sequenceType = 0, chunkType = 0;
 };
 
 } // namespace Lv2Test

@@ -2,9 +2,11 @@
 // parent window with the resize and touch features, fed port events, idled, clicked with a synthetic event
 // (which must come back as a port write in display units), and cleaned up. Needs an X server (CI runs this
 // suite under xvfb-run -a); skipped when DISPLAY is not set.
+#include "lv2/Lv2Messages.h"
 #include "lv2/Lv2Ports.h"
 
 #include <gtest/gtest.h>
+#include <lv2/atom/util.h>
 #include <lv2/ui/ui.h>
 // After the test framework: Xlib's macros (None, Bool, ...) would clash with its names.
 #include <X11/Xlib.h>
@@ -67,6 +69,17 @@ class Lv2Ui : public ::testing::Test
         resizeFeature = {LV2_UI__resize, &resize};
         touchFeature = {LV2_UI__touch, &touch};
         idleFeature = {LV2_UI__idleInterface, nullptr};
+        map = {this,
+               [](LV2_URID_Map_Handle h, const char* uri) -> LV2_URID
+               {
+                   auto& uris = static_cast<Lv2Ui*>(h)->uris;
+                   for (size_t i = 0; i < uris.size(); ++i)
+                       if (uris[i] == uri)
+                           return static_cast<LV2_URID>(i + 1);
+                   uris.emplace_back(uri);
+                   return static_cast<LV2_URID>(uris.size());
+               }};
+        mapFeature = {LV2_URID__map, &map};
     }
 
     void TearDown() override
@@ -86,16 +99,24 @@ class Lv2Ui : public ::testing::Test
 
     void instantiate(const char* pluginUri)
     {
-        const LV2_Feature* features[] = {&parentFeature, &resizeFeature, &touchFeature, &idleFeature,
-                                         nullptr};
+        const LV2_Feature* features[] = {&parentFeature, &resizeFeature, &touchFeature,
+                                         &idleFeature,   &mapFeature,    nullptr};
         handle = descriptor->instantiate(
             descriptor, pluginUri, MERLOW_LV2_BUNDLE "/",
             [](LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
             {
+                auto* self = static_cast<Lv2Ui*>(controller);
                 float value = 0.0f;
                 if (format == 0 && size == sizeof(value))
+                {
                     std::memcpy(&value, buffer, sizeof(value));
-                static_cast<Lv2Ui*>(controller)->writes.emplace_back(port, value);
+                    self->writes.emplace_back(port, value);
+                }
+                else
+                {
+                    const auto* bytes = static_cast<const uint8_t*>(buffer);
+                    self->messageWrites.push_back({port, format, std::vector<uint8_t>(bytes, bytes + size)});
+                }
             },
             this, &widget, features);
         ASSERT_NE(handle, nullptr);
@@ -179,6 +200,15 @@ class Lv2Ui : public ::testing::Test
     std::vector<std::pair<int, int>> sizes;
     std::vector<std::pair<uint32_t, bool>> touches;
     std::vector<std::pair<uint32_t, float>> writes;
+    struct CMessageWrite
+    {
+        uint32_t port, format;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<CMessageWrite> messageWrites;
+    std::vector<std::string> uris;
+    LV2_URID_Map map{};
+    LV2_Feature mapFeature{};
 };
 
 TEST_F(Lv2Ui, OpensInTheParentAsksForItsSizeAndWritesAClickAsAPortValue)
@@ -226,6 +256,26 @@ TEST_F(Lv2Ui, OpensInTheParentAsksForItsSizeAndWritesAClickAsAPortValue)
     EXPECT_EQ(writes.size(), 2u);
     for (const auto& [port, grabbed] : touches)
         EXPECT_EQ(port, safeMode);
+}
+
+TEST_F(Lv2Ui, AsksForTheProgramNameAndTakesItWithoutSendingItBack)
+{
+    instantiate(kPluginUriStereo);
+    const CPortLayout layout(2);
+    CMessages messages(&map);
+    ASSERT_EQ(messageWrites.size(), 1u);
+    EXPECT_EQ(messageWrites[0].port, layout.controlMessages());
+    EXPECT_EQ(messageWrites[0].format, map.map(this, LV2_ATOM__eventTransfer));
+    EXPECT_TRUE(messages.isStateRequest(reinterpret_cast<const LV2_Atom*>(messageWrites[0].bytes.data())));
+
+    alignas(8) uint8_t name[128];
+    const size_t size = messages.writeProgramName(name, sizeof(name), "Late Night");
+    descriptor->port_event(handle, layout.notifyMessages(), static_cast<uint32_t>(size),
+                           messages.eventTransfer(), name);
+    descriptor->port_event(handle, layout.notifyMessages(), 3, messages.eventTransfer(), name); // cut short
+    settle();
+    EXPECT_EQ(messageWrites.size(), 1u);
+    EXPECT_TRUE(writes.empty());
 }
 
 TEST_F(Lv2Ui, AFaderGestureIsBracketedWithTouch)
