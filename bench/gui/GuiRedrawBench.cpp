@@ -27,7 +27,7 @@ CBitmap* patterned(int w, int h, uint8_t alpha, bool magentaBorder)
             CColor c{uint8_t(x * 3), uint8_t(y * 2), uint8_t(x ^ y), alpha};
             if (magentaBorder && (x < 3 || x >= w - 3))
                 c = kMagentaCColor;
-            b->getPixels().setPixel(x, y, c.toPixel());
+            b->editPixels().setPixel(x, y, c.toPixel());
         }
     return b;
 }

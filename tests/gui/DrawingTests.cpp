@@ -113,7 +113,7 @@ TEST(Bitmap, ColourKeyedKnobLeavesTheBackgroundVisible)
     CBitmap* knob = makeBitmap(6, 6, kMagentaCColor);
     for (int y = 2; y < 4; ++y)
         for (int x = 2; x < 4; ++x)
-            knob->getPixels().setPixel(x, y, kWhiteCColor.toPixel());
+            knob->editPixels().setPixel(x, y, kWhiteCColor.toPixel());
     Surface s;
     knob->drawTransparent(&s.context, CRect(10, 10, 16, 16));
     CRect box;
