@@ -1,7 +1,8 @@
 // What the editor costs the user-interface thread, in its own window: one update of all nine meters (new
 // readings and their redraw), the whole window redrawn (the peer of a meter update), and an idle call while
 // no audio comes. Each runs headless (drawing only) and on the X server, where the time runs until the server
-// has the pixels (the frame sent with XPutImage, then a round trip), which is what a user waits for.
+// has the pixels (the dirty areas sent through shared memory where the server offers it, else with
+// XPutImage, then a round trip), which is what a user waits for.
 // Targets, transfer included: a meter update within 0.2 ms, a full redraw within 2 ms (wall time).
 #include "EditorBenchSupport.h"
 
@@ -41,12 +42,15 @@ void BM_MeterUpdateAllNine(benchmark::State& state)
             e->getOutputMeter(ch)->setLevelAndOver(level * 0.3f, over);
         }
         e->getReductionMeter()->setValue(level);
-        const CRect area = e->getFrame()->updateDirty();
+        e->getFrame()->updateDirty();
         open.waitForServer();
-        pixels = long(area.width()) * area.height();
+        pixels = 0;
+        for (const CRect& r : e->getFrame()->getPresentedAreas())
+            pixels += long(r.width()) * r.height();
     }
-    // What one update hands to the window system: the area around every redrawn meter.
+    // What one update hands to the window system: the areas of the redrawn meters, and how many.
     state.counters["sent_pixels"] = double(pixels);
+    state.counters["sent_areas"] = double(e->getFrame()->getPresentedAreas().size());
 }
 BENCHMARK(BM_MeterUpdateAllNine)->ArgName("x11")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
