@@ -43,7 +43,9 @@ struct CXWindow
 {
     CXWindow()
     {
-        display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+        // Xvfb now and then drops a connection it has just accepted: a few attempts.
+        for (int attempt = 0; attempt < 5 && !display && std::getenv("DISPLAY"); ++attempt)
+            display = XOpenDisplay(nullptr);
         if (!display)
             return;
         const int screen = DefaultScreen(display);
