@@ -10,6 +10,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#if defined(MERLOW_GUI_XSHM)
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
 
 #include <malloc.h>
 #include <unistd.h>
@@ -44,6 +49,49 @@ int sharedSegmentsOfThisProcess(bool attachedTwice = false)
         }
     std::fclose(f);
     return count;
+}
+
+#if defined(MERLOW_GUI_XSHM)
+int refusals = 0;
+int countRefusal(Display*, XErrorEvent*)
+{
+    ++refusals;
+    return 0;
+}
+#endif
+
+// Whether the server offers MIT-SHM and can attach a segment of this process (not when it runs on another
+// machine or in another IPC namespace): then the window must send through shared memory.
+bool serverTakesOurSegments()
+{
+#if defined(MERLOW_GUI_XSHM)
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    bool taken = false;
+    if (XShmQueryExtension(d))
+    {
+        XShmSegmentInfo segment{};
+        segment.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+        segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        segment.readOnly = True;
+        refusals = 0;
+        XErrorHandler previous = XSetErrorHandler(&countRefusal);
+        XShmAttach(d, &segment);
+        XSync(d, False);
+        taken = refusals == 0;
+        if (taken)
+            XShmDetach(d, &segment);
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        shmdt(segment.shmaddr);
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+    }
+    XCloseDisplay(d);
+    return taken;
+#else
+    return false;
+#endif
 }
 
 class CClickProbe : public CView
@@ -253,8 +301,7 @@ TEST_F(X11Editor, OnlyTheDirtyAreasAreSentToTheWindow)
         EXPECT_EQ(XGetPixel(shot, 5, 5) & 0xFFFFFF, rgb(kBackground)) << round;
         XDestroyImage(shot);
     }
-    int opcode = 0, event = 0, error = 0;
-    if (XQueryExtension(display, "MIT-SHM", &opcode, &event, &error))
+    if (serverTakesOurSegments())
     {
         EXPECT_EQ(sharedSegmentsOfThisProcess(true), 1); // the window's segment, attached by the server too
     }
