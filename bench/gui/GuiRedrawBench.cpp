@@ -115,12 +115,12 @@ struct EditorFrame
             frame->addView(m);
             meter = m;
         }
-        for (CBitmap* b : {back, knob, shadow, button, lit, unlit})
-            b->forget();
-        // Bitmaps are kept by the views and the frame; the meters and faders borrow theirs from the tree.
+        // The meters and faders borrow their bitmaps: hold them before the creator's references go.
         keep = {knob, shadow, lit, unlit};
         for (CBitmap* b : keep)
             b->remember();
+        for (CBitmap* b : {back, knob, shadow, button, lit, unlit})
+            b->forget();
         frame->draw(frame->getContext());
     }
     ~EditorFrame()
