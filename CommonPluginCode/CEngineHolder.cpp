@@ -40,6 +40,14 @@ void CEngineHolder::reclaim()
     }
 }
 
+bool CEngineHolder::hasFreeRetireSlot() const
+{
+    for (const auto& slot : retired)
+        if (slot.load(std::memory_order_seq_cst) == nullptr)
+            return true;
+    return false;
+}
+
 void CEngineHolder::setSpare(CLimiterProcessor* processor, int channels)
 {
     delete spare.exchange(nullptr);

@@ -33,6 +33,8 @@ class CEngineHolder
 
     // Frees parked processors if no use is in progress. Never call it on the audio thread or inside a use.
     void reclaim();
+    // Whether a replace would find a retire slot free now. Any thread.
+    bool hasFreeRetireSlot() const;
 
     // The current processor without counting a use: only for the thread that replaces it, between
     // replacements.

@@ -1,5 +1,6 @@
-// Channel configuration and host queries: pin detection, pin properties, capabilities, the one host-specific
-// channel correction and the mouse-wheel forwarding.
+// Channel configuration and host queries of the plug-in object: pin detection and properties, capabilities,
+// the host channel correction and the mouse-wheel forwarding. The rules themselves are
+// CChannelConfiguration's.
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
 
 #include "vst/AEffEditor.h"
@@ -14,35 +15,9 @@ constexpr VstIntPtr kWheelValue = fourCharCode('W', 'h', 'e', 'e');
 
 bool CMerlowAudioEffectX::detectPinConfiguration(int& inCount, int& outCount)
 {
-    inCount = 0;
-    if (isInputConnected(0))
-    {
-        for (;;)
-        {
-            if (inCount >= maxChannels)
-                break;
-            ++inCount;
-            if (!isInputConnected(inCount))
-                break;
-        }
-    }
-    outCount = 0;
-    if (isOutputConnected(0))
-    {
-        for (;;)
-        {
-            if (outCount >= maxChannels)
-                break;
-            ++outCount;
-            if (!isOutputConnected(outCount))
-                break;
-        }
-    }
-    if (inCount < 1 || inCount > maxChannels)
-        inCount = numInputs;
-    if (outCount < 1 || outCount > maxChannels)
-        outCount = numOutputs;
-    return inCount != numInputs || outCount != numOutputs;
+    return channels.detect([this](int pin, bool isOutput)
+                           { return isOutput ? isOutputConnected(pin) : isInputConnected(pin); },
+                           inCount, outCount);
 }
 
 bool CMerlowAudioEffectX::updatePinConfiguration()
@@ -51,26 +26,28 @@ bool CMerlowAudioEffectX::updatePinConfiguration()
     int outCount = 0;
     bool changed = detectPinConfiguration(inCount, outCount);
     if (changed)
-    {
-        numInputs = inCount;
-        numOutputs = outCount;
-    }
+        channels.adopt(inCount, outCount);
     return changed;
 }
 
-// Runs inside the first process call after a resume, on the audio thread: the suspend and resume below switch
-// to a mono engine prepared beforehand, so nothing is allocated here.
+// Runs inside the first process call after a resume, on the audio thread: the restart below switches to a
+// mono engine prepared beforehand and only posts to the editor's pending record, so nothing is allocated,
+// freed or drawn here. Should the prepared engine be missing, or no retire slot of the holder be free, the
+// correction waits for a later block rather than allocate or free.
 void CMerlowAudioEffectX::checkHostChannelQuirk(float** inputs, float** outputs)
 {
-    if (numOutputs != 2)
+    if (channels.getOutputs() != 2 || !CChannelConfiguration::isHalfSharedPair(inputs, outputs) ||
+        !host.mayHalfShareMonoBuffers())
         return;
-    if (inputs[0] != outputs[0] || inputs[1] == outputs[1])
+    if (!engine.hasSpare(1) || !engine.hasFreeRetireSlot())
+    {
+        firstProcessPending = true;
         return;
-    if (std::strcmp(hostProductString, "Cubase VST") != 0 || hostVendorVersion < 8200)
-        return;
-    suspend();
-    maxChannels = 1;
-    resume();
+    }
+    // The host keeps passing two buffers: the record's counts stay, only the first input is read and only
+    // the first output written from now on.
+    channels.limitToMono();
+    restart();
 }
 
 // A pin query detects the connections again; a change found while processing restarts the engine with the new
@@ -81,10 +58,7 @@ bool CMerlowAudioEffectX::queryPinProperties(VstInt32 index, VstPinProperties* p
     int inCount = 0;
     int outCount = 0;
     if (detectPinConfiguration(inCount, outCount) && isResumed)
-    {
-        suspend();
-        resume();
-    }
+        restart();
     return getPinProperties(isOutput ? outCount : inCount, index, properties, isOutput);
 }
 
@@ -101,46 +75,12 @@ bool CMerlowAudioEffectX::getOutputProperties(VstInt32 index, VstPinProperties* 
 bool CMerlowAudioEffectX::getPinProperties(int numPins, VstInt32 index, VstPinProperties* properties,
                                            bool isOutput)
 {
-    properties->flags = 0;
-    if (index >= numPins || index < 0)
-        return false;
-    properties->flags = kVstPinIsActive;
-    if (numPins == 2 && maxChannels > 1)
-    {
-        properties->flags = kVstPinIsActive | kVstPinUseSpeaker;
-        properties->arrangementType = kSpeakerArrStereo;
-        if (index == 0)
-        {
-            std::strcpy(properties->label, isOutput ? "Stereo Out" : "Stereo In");
-            properties->flags |= kVstPinIsStereo;
-        }
-        return true;
-    }
-    if (maxChannels < 2 || numPins == 1)
-    {
-        std::strcpy(properties->label, isOutput ? "Mono Out" : "Mono In");
-        properties->flags = kVstPinIsActive | kVstPinUseSpeaker;
-        properties->arrangementType = kSpeakerArrMono;
-        return true;
-    }
-    return false;
+    return channels.getPinProperties(numPins, index, properties, isOutput);
 }
 
 VstInt32 CMerlowAudioEffectX::canDo(char* text)
 {
-    if (std::strcmp(text, "1in1out") == 0)
-        return minChannels < 2 ? 1 : -1;
-    if (std::strcmp(text, "2in2out") == 0)
-    {
-        if (maxChannels > 1)
-            return 1;
-        return std::strcmp(hostProductString, "TCAU") == 0 ? 1 : -1;
-    }
-    if (std::strcmp(text, "1in2out") == 0)
-        return maxChannels > 1 && minChannels < 2 ? 1 : -1;
-    if (std::strcmp(text, "bypass") == 0)
-        return 1;
-    return 0;
+    return channels.canDo(text, host);
 }
 
 VstIntPtr CMerlowAudioEffectX::vendorSpecific(VstInt32 index, VstIntPtr value, void* /*ptr*/, float opt)

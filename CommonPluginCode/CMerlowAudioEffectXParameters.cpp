@@ -2,7 +2,6 @@
 // parameter metadata the host asks for. Any of these may run on any thread; none allocates.
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
 
-#include "CommonPluginCode/CMerlowEditorHooks.h"
 #include "CommonPluginCode/ParameterMapping.h"
 #include "CommonPluginCode/UnitText.h"
 
@@ -22,15 +21,20 @@ void CMerlowAudioEffectX::setParameterValue(VstInt32 index, float value)
 {
     if (!validIndex(index))
         return;
+    storeAndApply(getCurrentProgram(), index, value);
+}
+
+float CMerlowAudioEffectX::storeAndApply(CMerlowProgram* program, VstInt32 index, float value)
+{
     if (!(value >= 0.0f)) // also catches NaN
         value = 0.0f;
     else if (value > 1.0f)
         value = 1.0f;
-    getCurrentProgram()->setValue(parameterIndexToRow(index), value);
+    program->setValue(parameterIndexToRow(index), value);
     if (isOpen)
         applyParameter(index, value);
-    if (editorHooks)
-        editorHooks->setParameter(index, value);
+    notifier.parameterChanged(index);
+    return value;
 }
 
 void CMerlowAudioEffectX::setParameterAutomated(VstInt32 index, float value)
@@ -62,10 +66,15 @@ void CMerlowAudioEffectX::endEdit(VstInt32 index)
         editing[index] = false;
 }
 
+// Each value goes the way of setParameterAutomated, but is stored back into the program being applied: a
+// program change made meanwhile on another thread never receives this program's values.
 void CMerlowAudioEffectX::applyProgram(CMerlowProgram* program)
 {
     for (int i = 0; i < numParameters; ++i)
-        setParameterAutomated(i, program->getValue(parameterIndexToRow(i)));
+    {
+        const float value = storeAndApply(program, i, program->getValue(parameterIndexToRow(i)));
+        callHost(audioMasterAutomate, i, 0, nullptr, value);
+    }
 }
 
 float CMerlowAudioEffectX::getPlainValue(VstInt32 index) const

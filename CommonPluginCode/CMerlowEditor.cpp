@@ -8,6 +8,7 @@
 #include "controls/CStateButton.h"
 #include "controls/CValueDisplay.h"
 #include "gui/CFrame.h"
+#include "gui/CModalPanel.h"
 #include "gui/CPlatformWindow.h"
 #include "platform/Clock.h"
 #include "platform/SpecialFolders.h"
@@ -22,9 +23,9 @@ constexpr float kSlowBlockRate = 20.f;
 } // namespace
 
 CMerlowEditor::CMerlowEditor(CMerlowAudioEffectX* effect, const char* productName)
-    : AEffGUIEditor(effect), plugin(effect), productName(productName),
-      editorThread(std::this_thread::get_id())
+    : AEffGUIEditor(effect), plugin(effect), productName(productName)
 {
+    plugin->getEditorNotifier().setUserInterfaceThread();
     settings.setPresetPath(platform::defaultPresetsFolder(productName).c_str());
 }
 
@@ -39,34 +40,23 @@ CMerlowEditor::~CMerlowEditor()
     }
 }
 
-bool CMerlowEditor::onEditorThread() const
-{
-    return std::this_thread::get_id() == editorThread.load(std::memory_order_relaxed);
-}
-
-bool CMerlowEditor::deferIfOffThread(VstInt32 index)
-{
-    if (onEditorThread())
-        return false;
-    if (index >= 0 && index < 32)
-        deferredParameters.fetch_or(1u << index, std::memory_order_relaxed);
-    return true;
-}
-
 bool CMerlowEditor::open(void* parent)
 {
     if (frame)
         close();
     AEffGUIEditor::open(parent);
-    editorThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    // Everything changed so far is shown by the open itself.
-    deferredParameters.store(0, std::memory_order_relaxed);
+    // The thread that opens the window is the one it lives on. The state recorded so far comes first; the
+    // controls then show every parameter as it is.
+    plugin->getEditorNotifier().setUserInterfaceThread();
+    applyPendingNotifications();
     background = stereoBackground;
     // A window into a host's own is the editor's first use as much as a size query is.
     const int scale = pictureScale > 0 ? pictureScale : editorScalePercent(parent != nullptr) / 100;
     frame = new CFrame(CRect(0, 0, rect.right, rect.bottom), parent, this, scale);
     windowScale = frame->getScale();
     frame->setBackground(background);
+    windowDialogs = std::make_unique<CModalPanelDialogs>(frame);
+    platform::installWindowDialogs(windowDialogs.get());
     return true;
 }
 
@@ -124,6 +114,7 @@ void CMerlowEditor::finishOpen()
 
 void CMerlowEditor::close()
 {
+    windowOpen = false;
     if (frame)
         closePresetBar();
     destroyWindow();
@@ -132,6 +123,9 @@ void CMerlowEditor::close()
 
 void CMerlowEditor::destroyWindow()
 {
+    if (windowDialogs)
+        platform::withdrawWindowDialogs(windowDialogs.get());
+    windowDialogs.reset();
     if (frame)
     {
         // Normally gone with close; a bar left by an editor destroyed open takes its controls off the frame.
@@ -155,28 +149,44 @@ void CMerlowEditor::destroyWindow()
 
 void CMerlowEditor::idle()
 {
-    applyDeferredParameters();
+    applyPendingNotifications();
     AEffGUIEditor::idle();
+    // A report from this editor's idle belongs in this editor's window, whichever opened last.
+    const platform::CScopedWindowDialogs dialogsHere(windowDialogs.get());
     plugin->reportPendingError();
     // A size chosen in the options menu: the menu's handler has returned, so the window may go now.
     if (rescalePending)
         applyScaleChange();
 }
 
-void CMerlowEditor::applyDeferredParameters()
+void CMerlowEditor::applyPendingNotifications()
 {
-    uint32_t pending = deferredParameters.exchange(0, std::memory_order_relaxed);
-    if (!windowOpen)
-        return;
-    for (VstInt32 index = 0; pending != 0; ++index, pending >>= 1)
-        if (pending & 1u)
+    const CEditorNotifier::CPending pending = plugin->getEditorNotifier().take();
+    if (pending.changes & CEditorNotifier::kRunState)
+    {
+        // One update of the options menu for all three flags.
+        ready = pending.ready;
+        bypassed = pending.bypassed;
+        suspended = pending.suspended;
+        if (windowOpen && optionsMenu)
+            optionsMenu->setRunState(ready, bypassed, suspended);
+    }
+    if (pending.changes & CEditorNotifier::kChannelLayout)
+        setChannelLayout(pending.channels);
+    if (pending.changes & CEditorNotifier::kReconControls)
+        setReconControlsHidden(pending.reconControlsHidden);
+    for (int index = 0; index < CEditorNotifier::kMaxParameters; ++index)
+        if (pending.parameters & (uint64_t(1) << index))
             setParameter(index, plugin->getParameter(index));
+    if (pending.changes & CEditorNotifier::kProgramShown)
+    {
+        char name[CMerlowProgram::kNameSize];
+        plugin->getProgramName(name);
+        showProgramInPresetBar(name, (pending.changes & CEditorNotifier::kClearModifiedMark) != 0);
+    }
 }
 
-void CMerlowEditor::setParameter(VstInt32 index, float)
-{
-    deferIfOffThread(index);
-}
+void CMerlowEditor::setParameter(VstInt32, float) {}
 
 void CMerlowEditor::setEffectReady(bool state)
 {

@@ -2,9 +2,11 @@
 // the mono/stereo layout switch, the timing of meter updates and the helpers that create parameter controls.
 // A plug-in's editor derives from it, builds its controls in open and moves them in setParameter.
 //
-// Threads: everything runs on the host's user-interface thread except setParameter, which may arrive on any
-// thread. Off that thread it only records which parameter changed; the next idle call applies it, so no
-// control, frame or meter read is touched concurrently with drawing and mouse handling.
+// Threads: everything here runs on the host's user-interface thread. What the plug-in object has to say
+// (parameters, run state, channel layout, program name, ...) arrives through its pending record
+// (CEditorNotifier), which applyPendingNotifications takes: at every idle call and when the window opens, and
+// at once when the news itself comes from the user-interface thread. So no control, frame or meter read is
+// ever touched from another thread.
 #pragma once
 
 #include "CommonPluginCode/CMerlowEditorHooks.h"
@@ -12,11 +14,11 @@
 #include "gui/AEffGUIEditor.h"
 #include "gui/CControl.h"
 
-#include <atomic>
 #include <cstdint>
-#include <thread>
+#include <memory>
 
 class CBitmap;
+class CModalPanelDialogs;
 class CMerlowAudioEffectX;
 class COptionsMenu;
 class CPresetBar;
@@ -49,22 +51,17 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     ~CMerlowEditor() override;
 
     // Steps common to every family editor: stores the window, creates the frame on the stereo background.
-    // A derived open calls it first and finishOpen last. Returns false if the frame cannot be made.
+    // A derived open calls it first and finishOpen last. Returns false if the frame cannot be made. While
+    // the window is open, messages that the system cannot show on this thread appear in it.
     bool open(void* parent) override;
     // Hands the preset bar's state to the plug-in and destroys the bar, the frame and every control.
     void close() override;
-    // Kit idle (redraws), parameters changed off the user-interface thread, the plug-in's pending error.
+    // The plug-in's pending record, kit idle (redraws), the plug-in's pending error.
     void idle() override;
     bool isWindowOpen() const { return windowOpen; }
 
     // CMerlowEditorHooks.
-    void setEffectReady(bool state) override;
-    void setEffectBypassed(bool state) override;
-    void setEffectSuspended(bool state) override;
-    void setChannelLayout(int channels) override;
-    void setReconControlsHidden(bool /*hidden*/) override {}
-    void setParameter(VstInt32 index, float value) override;
-    void showProgramInPresetBar(const char* programName, bool clearModifiedMark) override;
+    void applyPendingNotifications() override;
     // Opens headless if the window is closed, idles once so meters and controls show the current state,
     // writes the picture and closes again if it opened for this. A window opened for the picture keeps the
     // meter readings waiting since they were last read (the end of a render) and shows them at once.
@@ -86,6 +83,19 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     // buttons bracket their clicks too, under tags no host knows).
     void beginEdit(VstInt32 index) override;
     void endEdit(VstInt32 index) override;
+
+    // What the pending record applies. Each stores its argument while the window is closed and shows it
+    // while it is open.
+    virtual void setEffectReady(bool state);
+    virtual void setEffectBypassed(bool state);
+    virtual void setEffectSuspended(bool state);
+    virtual void setChannelLayout(int channels);
+    virtual void setReconControlsHidden(bool /*hidden*/) {}
+    // Moves the controls of one parameter to its current value; nothing while the window is closed.
+    virtual void setParameter(VstInt32 index, float value);
+    // The current program changed: the preset bar (when the window is open) shows the name, and clears the
+    // active slot's modified mark when asked.
+    virtual void showProgramInPresetBar(const char* programName, bool clearModifiedMark);
 
     // CControlListener: every control of the window reports here.
     void valueChanged(CDrawContext* context, CControl* control) override;
@@ -125,11 +135,6 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     CMerlowAudioEffectX* getPlugin() const { return plugin; }
 
   protected:
-    // Whether the caller runs on the user-interface thread (the one that constructed or last opened the
-    // editor). setParameter defers its work when it does not.
-    bool onEditorThread() const;
-    // Off the user-interface thread: records the parameter for the next idle and returns true.
-    bool deferIfOffThread(VstInt32 index);
     // Marks the window open and applies the channel layout recorded while it was closed.
     void finishOpen();
     // Puts a control into a layout slot; for groups 1 and 3 also its mono and stereo rectangles.
@@ -169,14 +174,11 @@ class CMerlowEditor : public AEffGUIEditor, public CControlListener, public CMer
     void destroyWindow();
 
   private:
-    void applyDeferredParameters();
     // Reopens the window at the chosen scale if the host resizes its window.
     void applyScaleChange();
 
+    std::unique_ptr<CModalPanelDialogs> windowDialogs; // installed while the window is open
     CControl* layout[kLayoutGroups][kLayoutSlots] = {};
     CRect monoRects[kLayoutGroups][kLayoutSlots];
     CRect stereoRects[kLayoutGroups][kLayoutSlots];
-    std::atomic<std::thread::id> editorThread;
-    // One bit per parameter changed off the user-interface thread, taken by the next idle.
-    std::atomic<uint32_t> deferredParameters{0};
 };

@@ -130,10 +130,6 @@ void CMerlowEditor::createPresetBar(CBitmap* faceBitmap, CBitmap* minusBitmap, C
     presetBar =
         new CPresetBar(frame, this, std::make_unique<CPresetBarLink>(plugin), settings, settings.presetPath,
                        faceBitmap, minusBitmap, plusBitmap, narrowFaceBitmap, width);
-    bool marks[2] = {true, true};
-    int slot = 0;
-    plugin->getCompareMarks(marks, slot);
-    presetBar->setCompareMarks(marks, slot);
     // The path setting first, so that a program name matching no file keeps its "(name)" form.
     presetBar->setShowPath(settings.showPresetsPath != 0);
     char name[256] = {};
@@ -145,10 +141,6 @@ void CMerlowEditor::closePresetBar()
 {
     if (presetBar == nullptr)
         return;
-    bool marks[2];
-    int slot = 0;
-    presetBar->getCompareMarks(marks, slot);
-    plugin->setCompareMarks(marks, slot);
     // The program takes the name of the preset file selected in the bar. With no file selected the program
     // keeps its own name: closing the window must not rename a setting to "Default" or "No Presets".
     bool rename = presetBar->hasSelection();

@@ -1,51 +1,72 @@
 #include "CommonPluginCode/CMerlowProgram.h"
 
-#include <atomic>
+#include <bit>
 #include <cstring>
 
-CMerlowProgram::CMerlowProgram(int count)
-    : block(new uint8_t[static_cast<size_t>(kNameSize + 4 * count)]()), blockSize(kNameSize + 4 * count),
-      count(count)
+CMerlowProgram::CMerlowProgram(int count) : words(new std::atomic<uint32_t>[kNameWords + count]), count(count)
 {
+    for (int i = 0; i < kNameWords + count; ++i)
+        words[i].store(0, std::memory_order_relaxed);
 }
 
-// Parameter values may be written by host automation on one thread while another reads them: each float goes
-// through an atomic reference so the access is whole. The block is allocated with new[], so every float slot
-// is aligned.
 float CMerlowProgram::getValue(int row) const
 {
     if (row < 0 || row >= count)
         return 0.0f;
-    return std::atomic_ref<float>(*slot(row)).load(std::memory_order_relaxed);
+    return std::bit_cast<float>(words[kNameWords + row].load(std::memory_order_relaxed));
 }
 
 void CMerlowProgram::setValue(int row, float value)
 {
     if (row < 0 || row >= count)
         return;
-    std::atomic_ref<float>(*slot(row)).store(value, std::memory_order_relaxed);
+    words[kNameWords + row].store(std::bit_cast<uint32_t>(value), std::memory_order_relaxed);
+}
+
+void CMerlowProgram::copyName(char* name) const
+{
+    char field[kNameSize];
+    copyBlockWords(reinterpret_cast<uint8_t*>(field), kNameWords);
+    const size_t length = strnlen(field, kNameSize - 1);
+    std::memcpy(name, field, length);
+    name[length] = 0;
 }
 
 void CMerlowProgram::setName(const char* name)
 {
-    size_t length = strnlen(name, kNameSize - 1);
-    std::memcpy(block.get(), name, length);
-    block[length] = 0;
+    char field[kNameSize];
+    copyBlockWords(reinterpret_cast<uint8_t*>(field), kNameWords);
+    const size_t length = strnlen(name, kNameSize - 1);
+    std::memcpy(field, name, length);
+    field[length] = 0;
+    setBlockWords(reinterpret_cast<const uint8_t*>(field), kNameWords);
 }
 
 void CMerlowProgram::setBlock(const uint8_t* source)
 {
-    if (source != block.get())
-        std::memcpy(block.get(), source, static_cast<size_t>(blockSize));
+    setBlockWords(source, kNameWords + count);
+}
+
+void CMerlowProgram::setBlockWords(const uint8_t* source, int wordCount)
+{
+    for (int i = 0; i < wordCount; ++i)
+    {
+        uint32_t w;
+        std::memcpy(&w, source + 4 * i, 4);
+        words[i].store(w, std::memory_order_relaxed);
+    }
 }
 
 void CMerlowProgram::copyBlockTo(uint8_t* destination) const
 {
-    std::memcpy(destination, block.get(), static_cast<size_t>(blockSize));
+    copyBlockWords(destination, kNameWords + count);
 }
 
-void CMerlowProgram::copyFrom(const CMerlowProgram& other)
+void CMerlowProgram::copyBlockWords(uint8_t* destination, int wordCount) const
 {
-    if (&other != this)
-        setBlock(other.block.get());
+    for (int i = 0; i < wordCount; ++i)
+    {
+        const uint32_t w = words[i].load(std::memory_order_relaxed);
+        std::memcpy(destination + 4 * i, &w, 4);
+    }
 }

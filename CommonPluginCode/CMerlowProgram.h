@@ -1,7 +1,12 @@
-// One program: a block of a 24-byte name field followed by one normalised float per stored parameter. The
-// block is exactly what preset and bank records copy, so it is kept as raw bytes.
+// One program: a block of a 24-byte name field followed by one normalised float per stored parameter, the
+// exact bytes that preset and bank records carry.
+//
+// Threads: every operation may run on any thread. The block is kept as 4-byte words, each read and written
+// whole (relaxed atomics): a block copied while another thread sets a value or the name gets every word
+// either before or after that change, never torn. Nothing here allocates after construction.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -12,26 +17,27 @@ class CMerlowProgram
 
     explicit CMerlowProgram(int count);
 
-    // Any thread: a value is one float, read and written whole.
     float getValue(int row) const;
     void setValue(int row, float value);
 
-    const char* getName() const { return reinterpret_cast<const char*>(block.get()); }
+    // Copies the name, at most 23 characters, into name (room for kNameSize bytes) and ends it with a zero.
+    void copyName(char* name) const;
     // Copies at most 23 characters and ends the name with a zero; the bytes after it are left as they are.
     void setName(const char* name);
 
+    // The whole block, getBlockSize() bytes in host order.
     void setBlock(const uint8_t* source);
     void copyBlockTo(uint8_t* destination) const;
-    void copyFrom(const CMerlowProgram& other);
 
-    const uint8_t* data() const { return block.get(); }
-    int getBlockSize() const { return blockSize; }
+    int getBlockSize() const { return kNameSize + 4 * count; }
     int getCount() const { return count; }
 
   private:
-    float* slot(int row) const { return reinterpret_cast<float*>(block.get() + kNameSize) + row; }
+    static constexpr int kNameWords = kNameSize / 4;
+    // The first wordCount words of the block to or from bytes in host order.
+    void copyBlockWords(uint8_t* destination, int wordCount) const;
+    void setBlockWords(const uint8_t* source, int wordCount);
 
-    std::unique_ptr<uint8_t[]> block;
-    int blockSize;
+    std::unique_ptr<std::atomic<uint32_t>[]> words;
     int count;
 };

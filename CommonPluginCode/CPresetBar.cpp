@@ -35,7 +35,7 @@ CPresetBar::CPresetBar(CFrame* frame, CControlListener* listener, std::unique_pt
                        CMerlowSettings& settings, const char* folder, CBitmap* faceBitmap,
                        CBitmap* minusBitmap, CBitmap* plusBitmap, CBitmap* narrowFaceBitmap,
                        CCoord backgroundWidth)
-    : CPresetLibrary(*link, settings, folder), ownedLink(std::move(link)), frame(frame)
+    : CPresetLibrary(*link, settings, folder), ownedLink(std::move(link)), frame(frame), windowDialogs(frame)
 {
     const CRect none;
     compareButton = new CCompareButton(none, listener, kCompareTag, narrowFaceBitmap, "A/B");
@@ -133,6 +133,8 @@ bool CPresetBar::valueChanged(CControl* /*control*/, long tag)
 {
     if (tag < kLoadTag || tag > kCompareTag)
         return false;
+    // Whatever this action asks or reports goes to the window the user works in.
+    const platform::CScopedWindowDialogs dialogsHere(&windowDialogs);
     switch (tag)
     {
     case kLoadTag:

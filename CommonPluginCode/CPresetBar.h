@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CommonPluginCode/CPresetLibrary.h"
+#include "gui/CModalPanel.h"
 #include "gui/GuiTypes.h"
 
 #include <memory>
@@ -45,7 +46,8 @@ class CPresetBar : public CPresetLibrary
                CBitmap* plusBitmap, CBitmap* narrowFaceBitmap, CCoord backgroundWidth);
     ~CPresetBar() override;
 
-    // Handles the bar's tags 9000 to 9008 and returns true for them; false for any other tag.
+    // Handles the bar's tags 9000 to 9008 and returns true for them; false for any other tag. Messages,
+    // questions and the Save as name appear on the bar's frame where the system can show no dialog.
     bool valueChanged(CControl* control, long tag);
 
     bool isDeleteShown() const { return deleteShown; }
@@ -68,4 +70,5 @@ class CPresetBar : public CPresetLibrary
     CTextButton* browseButton = nullptr;
     CTextButton* deleteButton = nullptr;
     bool deleteShown = false;
+    CModalPanelDialogs windowDialogs;
 };

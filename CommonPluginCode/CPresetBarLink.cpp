@@ -49,3 +49,8 @@ void CPresetBarLink::copyToOther()
     if (effect != nullptr)
         effect->copyToOther();
 }
+
+CCompareMarks& CPresetBarLink::compareMarks()
+{
+    return effect != nullptr ? effect->sharedCompareMarks() : ownMarks;
+}

@@ -1,7 +1,9 @@
-// The preset bar's way to the plug-in object: the seven operations the bar needs, no more. Virtual so that a
-// test can stand in for the plug-in. File operations take a full path and a buffer of
+// The preset bar's way to the plug-in object: the seven operations the bar needs and the compare marks, no
+// more. Virtual so that a test can stand in for the plug-in. File operations take a full path and a buffer of
 // CMerlowAudioEffectX::kErrorTextSize characters for the error text. User-interface thread only.
 #pragma once
+
+#include "CommonPluginCode/CCompareMarks.h"
 
 class CMerlowAudioEffectX;
 
@@ -21,7 +23,10 @@ class CPresetBarLink
     virtual void deletePresetFile(const char* path);
     virtual void swapAB();
     virtual void copyToOther();
+    // The A/B compare marks the bar shows and changes: the plug-in's own, or the link's when there is none.
+    virtual CCompareMarks& compareMarks();
 
   protected:
     CMerlowAudioEffectX* effect; // owned by the host; outlives the bar
+    CCompareMarks ownMarks;
 };

@@ -46,7 +46,7 @@ bool findFile(const CPresetList& node, int level, int* index, int& depth, const 
 } // namespace
 
 CPresetLibrary::CPresetLibrary(CPresetBarLink& link, CMerlowSettings& settings, const char* folder)
-    : link(link), settings(settings)
+    : link(link), settings(settings), marks(link.compareMarks())
 {
     setFolder(folder);
     scanFolder();
@@ -109,13 +109,14 @@ bool CPresetLibrary::buildPresetPath(std::string& path) const
             return false;
         if (built.empty() || built.back() != platform::pathSeparator()) // a root ends in one already
             built += platform::pathSeparator();
-        built += node->getEntryName(index[level]);
+        // The names on disk: "Warm.vpt.bak" is opened as itself, never as another file named Warm.vpt.
+        built += node->getFileName(index[level]);
         if (level < depth)
             node = node->getSubfolder(index[level]);
         else if (!node->isFile(index[level]))
             return false;
     }
-    path = built + kPresetExtension;
+    path = built;
     return true;
 }
 
@@ -191,7 +192,7 @@ void CPresetLibrary::selectNextPreset()
         return;
     rememberSelection();
     stepSelection(+1);
-    loadSelectedPreset();
+    loadSteppedPreset();
 }
 
 void CPresetLibrary::selectPreviousPreset()
@@ -200,17 +201,31 @@ void CPresetLibrary::selectPreviousPreset()
         return;
     rememberSelection();
     stepSelection(-1);
-    loadSelectedPreset();
+    loadSteppedPreset();
+}
+
+void CPresetLibrary::loadSteppedPreset()
+{
+    // A file that does not load is reported, and the selection stays on it, so that the next step goes past
+    // it instead of meeting it again. The program is still that of the last loaded file, which this one is
+    // not: no Delete for it.
+    if (!loadSelectedPreset(false))
+        filePresetLoaded = false;
 }
 
 void CPresetLibrary::loadSelectedPreset()
+{
+    loadSelectedPreset(true);
+}
+
+bool CPresetLibrary::loadSelectedPreset(bool restoreOnFailure)
 {
     std::string path;
     if (!buildPresetPath(path))
     {
         platform::showMessage("Error loading preset", "There are no preset files at the current directory");
         restoreSelection();
-        return;
+        return false;
     }
     char errorText[CPresetBarLink::kErrorTextSize] = {};
     if (!link.loadPresetFile(path.c_str(), errorText))
@@ -218,20 +233,29 @@ void CPresetLibrary::loadSelectedPreset()
         char caption[kMessageSize];
         std::snprintf(caption, sizeof caption, "Error loading preset file %s", path.c_str());
         platform::showMessage(caption, errorText);
-        restoreSelection();
-        return;
+        if (restoreOnFailure)
+            restoreSelection();
+        return false;
     }
     clearModifiedMark();
     copyText(displayText, sizeof displayText, presetDisplayText(true, false).c_str());
     setShownText(displayText);
     filePresetLoaded = true;
+    return true;
 }
 
 void CPresetLibrary::savePresetTo(const char* path)
 {
     char errorText[CPresetBarLink::kErrorTextSize] = {};
     if (!link.savePresetFile(path, errorText))
+    {
+        // A save that did not happen must not look as if it had: the old file, the tree and the display
+        // stay as they were, and the user is told.
+        char caption[kMessageSize];
+        std::snprintf(caption, sizeof caption, "Error saving preset file %s", path);
+        platform::showMessage(caption, errorText);
         return;
+    }
     scanFolder();
 
     // The base name: after the last separator of any system, up to the extension.
@@ -374,17 +398,17 @@ void CPresetLibrary::showPresetName(const char* name)
 
 void CPresetLibrary::markModified()
 {
-    if (!compareMarks[activeSlot])
+    if (marks.isActiveModified())
         return;
-    compareMarks[activeSlot] = false;
+    marks.unmodified[marks.activeSlot] = false;
     showPresetName(presetDisplayText(true, true).c_str());
 }
 
 void CPresetLibrary::clearModifiedMark()
 {
-    if (compareMarks[activeSlot])
+    if (!marks.isActiveModified())
         return;
-    compareMarks[activeSlot] = true;
+    marks.unmodified[marks.activeSlot] = true;
     // A composed text on show loses its mark at once, whichever order the caller shows the name in.
     const std::size_t length = std::strlen(shownText);
     if (length > 0 && shownText[length - 1] == '*' && std::strcmp(shownText, displayText) == 0)
@@ -409,23 +433,19 @@ void CPresetLibrary::setShownText(const char* text)
     shownTextChanged();
 }
 
-void CPresetLibrary::setCompareMarks(const bool marks[2], int slot)
+void CPresetLibrary::setCompareMarks(const bool unmodified[2], int slot)
 {
-    compareMarks[0] = marks[0];
-    compareMarks[1] = marks[1];
-    activeSlot = slot == 1 ? 1 : 0;
+    marks.set(unmodified, slot);
 }
 
-void CPresetLibrary::getCompareMarks(bool marks[2], int& slot) const
+void CPresetLibrary::getCompareMarks(bool unmodified[2], int& slot) const
 {
-    marks[0] = compareMarks[0];
-    marks[1] = compareMarks[1];
-    slot = activeSlot;
+    marks.get(unmodified, slot);
 }
 
 void CPresetLibrary::swapCompareSlots()
 {
-    activeSlot = 1 - activeSlot;
+    marks.activeSlot = 1 - marks.activeSlot;
     // The plug-in shows the swapped-in program's name through the editor, which comes back to showPresetName.
     link.swapAB();
 }
@@ -433,5 +453,5 @@ void CPresetLibrary::swapCompareSlots()
 void CPresetLibrary::copyToOtherSlot()
 {
     link.copyToOther();
-    compareMarks[1 - activeSlot] = compareMarks[activeSlot];
+    marks.unmodified[1 - marks.activeSlot] = marks.unmodified[marks.activeSlot];
 }

@@ -6,6 +6,7 @@
 // file system.
 #pragma once
 
+#include "CommonPluginCode/CCompareMarks.h"
 #include "CommonPluginCode/CPresetList.h"
 
 #include <memory>
@@ -43,9 +44,14 @@ class CPresetLibrary
     // The selected file's full path; false when the tree is empty or nothing is selected.
     bool buildPresetPath(std::string& path) const;
     bool findPreset(const char* name);
+    // Step one file forward or back and load it. A file that fails to load is reported once and stays
+    // selected, so that the next step goes past it.
     void selectNextPreset();
     void selectPreviousPreset();
+    // Loads the selected file; on failure reports it and returns to the selection remembered before.
     void loadSelectedPreset();
+    // Saves the current program to the path; a failure is reported with the plug-in's error text and
+    // changes nothing else.
     void savePresetTo(const char* path);
     void saveAsNewPreset();
     void deleteSelectedPreset();
@@ -65,8 +71,8 @@ class CPresetLibrary
     // A/B compare.
     void setCompareMarks(const bool marks[2], int slot);
     void getCompareMarks(bool marks[2], int& slot) const;
-    int getActiveSlot() const { return activeSlot; }
-    bool isModified() const { return !compareMarks[activeSlot]; }
+    int getActiveSlot() const { return marks.activeSlot; }
+    bool isModified() const { return marks.isActiveModified(); }
     void swapCompareSlots();
     void copyToOtherSlot();
 
@@ -91,6 +97,8 @@ class CPresetLibrary
     void restoreSelection();
     // Steps the selection one file forward or back without loading.
     void stepSelection(int direction);
+    void loadSteppedPreset();
+    bool loadSelectedPreset(bool restoreOnFailure);
     bool findShownPresetPath(std::string& path);
 
     CPresetBarLink& link;
@@ -109,6 +117,5 @@ class CPresetLibrary
     char displayText[kDisplayTextSize] = "Default";
     char shownText[kDisplayTextSize] = "Default";
     bool showPath = false;
-    bool compareMarks[2] = {true, true};
-    int activeSlot = 0;
+    CCompareMarks& marks; // the plug-in's, through the link: one copy that outlasts the bar
 };

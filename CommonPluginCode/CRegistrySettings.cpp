@@ -1,5 +1,7 @@
 #include "CommonPluginCode/CRegistrySettings.h"
 
+#include "platform/SpecialFolders.h"
+
 #include <cstdio>
 
 namespace
@@ -54,7 +56,9 @@ void CRegistrySettings::load(CMerlowSettings& settings)
     readSwitch(key, kBackwardCompatibilityModeValue, settings.backwardCompatibilityMode);
 
     char path[CMerlowSettings::kPresetPathSize];
-    if (key.querySz(kPresetPathValue, path, sizeof path))
+    // A relative folder would be found from the host's current directory, which belongs to the host and
+    // changes with it: such a value keeps the default folder (and is written back as that).
+    if (key.querySz(kPresetPathValue, path, sizeof path) && platform::isAbsolutePath(path))
     {
         settings.setPresetPath(path);
     }

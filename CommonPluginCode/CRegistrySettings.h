@@ -22,8 +22,8 @@ class CRegistrySettings
     virtual ~CRegistrySettings();
 
     // Reads every stored value over the record's current (default) values; missing or unreadable values
-    // keep theirs. The three switches read as 1 for any non-zero number; "EditorScale" counts only as 100
-    // or 200.
+    // keep theirs. The three switches read as 1 for any non-zero number; a relative PresetPath is ignored;
+    // "EditorScale" counts only as 100 or 200.
     void load(CMerlowSettings& settings);
 
     // Writes the five values and "EditorScale" (once it is known), then the derived class's extra values, and

@@ -14,7 +14,9 @@ class CAutoComp
     static constexpr double kLevelOffset = 0.030624009; // log units (5.9 dB)
 
     void setSampleRate(double sampleRate);
-    void reset() { envelope.clear(); }
+    // The envelope starts where silence leaves it, at the level floor: from 0 it would meet the first
+    // material 0.8 log units nearer its overs than after any stretch of silence.
+    void reset() { envelope.start(levelOf(0.0)); }
 
     // estimate: the larger reconstruction estimate of the frame. Returns a linear gain of at most 1.
     double gainFor(double estimate) { return gainOf(stepLevel(levelOf(estimate))); }

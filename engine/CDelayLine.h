@@ -38,7 +38,39 @@ template <int Capacity> class CDelayLine
         return out;
     }
 
+    // process on each frame of a run in turn, in place: at most two stretches of the ring, each exchanged
+    // with the samples in one pass that runs in vector lanes.
+    void processRun(double* left, double* right, int n) { exchangeRun(ring[0], left, n, ring[1], right); }
+    void processRun(double* samples, int n) { exchangeRun(ring[0], samples, n, nullptr, nullptr); }
+
   private:
+    void exchangeRun(double* ringL, double* left, int n, double* ringR, double* right)
+    {
+        if (index >= length)
+            index = 0;
+        for (int done = 0; done < n;)
+        {
+            const int count = n - done < length - index ? n - done : length - index;
+            for (int j = 0; j < count; ++j)
+            {
+                const double out = ringL[index + j];
+                ringL[index + j] = left[done + j];
+                left[done + j] = out;
+            }
+            if (ringR)
+                for (int j = 0; j < count; ++j)
+                {
+                    const double out = ringR[index + j];
+                    ringR[index + j] = right[done + j];
+                    right[done + j] = out;
+                }
+            index += count;
+            if (index >= length)
+                index = 0;
+            done += count;
+        }
+    }
+
     void advance()
     {
         if (++index >= length)

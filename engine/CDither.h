@@ -2,10 +2,14 @@
 
 #include "engine/CRelaxed.h"
 
+#include <cmath>
 #include <cstdint>
 
 // TPDF dither with error-feedback noise shaping onto a 24-bit or 16-bit grid. The output stays a double that
 // lies exactly on the grid.
+//
+// A non-finite sample would make the error feedback non-finite for good; such an error is dropped at the end
+// of the frame or run it arose in.
 //
 // Threading: the process operations run on the audio thread and never allocate; the setters may run on any
 // thread (setNoiseShaping rewrites five coefficients one after the other, so a sample processed meanwhile
@@ -63,6 +67,8 @@ class CDither
         }
         ~StereoRun()
         {
+            forgetNonFinite(a);
+            forgetNonFinite(b);
             owner.firstState = first;
             owner.secondState = second;
             owner.left = a;
@@ -109,6 +115,13 @@ class CDither
     double getScaledCoefficient(int i) const { return scaled[i]; }
 
   private:
+    // Checked once per run, off the error-feedback recursion.
+    static void forgetNonFinite(Channel& c)
+    {
+        const double* e = c.error;
+        if (!std::isfinite(e[0] + e[1] + e[2] + e[3] + e[4]))
+            c = Channel{};
+    }
     static std::int32_t stepFirst(std::uint32_t& first);
     static std::int32_t stepSecond(std::int32_t& second, std::uint32_t first);
     static double ditherSample(double x, std::int32_t r, Channel& channel, const Settings& settings);
@@ -188,11 +201,14 @@ inline void CDither::processStereo(double& l, double& r, const Settings& s)
     const std::int32_t r2 = nextSecond();
     l = ditherSample(l, r1, left, s);
     r = ditherSample(r, r2, right, s);
+    forgetNonFinite(left);
+    forgetNonFinite(right);
 }
 
 inline void CDither::processMono(double& sample, const Settings& s)
 {
     sample = ditherSample(sample, nextFirst(), left, s);
+    forgetNonFinite(left);
 }
 
 inline void CDither::processStereoRun(double* l, double* r, int n, const Settings& s)
@@ -206,6 +222,7 @@ inline void CDither::processMonoRun(double* samples, int n, const Settings& s)
     Channel a = left;
     for (int i = 0; i < n; ++i)
         samples[i] = ditherSample(samples[i], stepFirst(first), a, s);
+    forgetNonFinite(a);
     firstState = first;
     left = a;
 }

@@ -19,6 +19,12 @@ class CEnvelopeFollower
         state = 0.0;
         speed = 0.0;
     }
+    // Starts the envelope at value (in the instance's unit) with no acceleration, as clear does at 0.
+    void start(double value)
+    {
+        state = value;
+        speed = 0.0;
+    }
     void setAccelerationStep(double step) { accelerationStep = step; }
 
     double getState() const { return state; }

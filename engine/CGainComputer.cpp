@@ -3,6 +3,7 @@
 CGainComputer::CGainComputer()
 {
     setSampleRate(44100.0);
+    reset();
 }
 
 void CGainComputer::setSampleRate(double sampleRate)
@@ -17,8 +18,20 @@ void CGainComputer::setSampleRate(double sampleRate)
 
 void CGainComputer::reset()
 {
-    slowEnvelope.clear();
+    const double silence = levelOf(0.0);
+    for (double& level : history)
+        level = silence;
     mainEnvelope.clear();
+    startOnSilence(loadSettings());
+}
+
+void CGainComputer::startOnSilence(const Settings& settings)
+{
+    // Silence puts the window at the level floor, far below the threshold (an over of 0 at any knee), so the
+    // slow envelope settles at the release offset below zero. From 0 the first overs would build the Auto
+    // Gain base from a higher start than after any stretch of silence.
+    const double silentOver = overFor(levelOf(0.0) + kThresholdOffset, settings);
+    slowEnvelope.start(silentOver + settings.slowOffset);
 }
 
 void CGainComputer::setAttack(double t)

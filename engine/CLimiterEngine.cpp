@@ -2,6 +2,10 @@
 
 #include "engine/LogUnitRuns.h"
 
+#include <cstring>
+
+static_assert(CLimiterEngine::kRunLength <= CGainComputer::kMaxRun);
+
 namespace
 {
 // Start values of the parameters the plug-in sets before the first block: its defaults (minimum attack and
@@ -31,6 +35,9 @@ CLimiterEngine::~CLimiterEngine() = default;
 
 void CLimiterEngine::setSampleRate(double sampleRate)
 {
+    // A host that sends 0, a negative rate or NaN would otherwise turn every coefficient non-finite.
+    if (!isUsableSampleRate(sampleRate))
+        return;
     CSampleProcessor::setSampleRate(sampleRate);
     rate = sampleRate;
     inverseRate = 1.0 / sampleRate;
@@ -39,7 +46,10 @@ void CLimiterEngine::setSampleRate(double sampleRate)
     lookAhead.setLength(kLookAheadAtRateFactor1 * rateFactor);
     enhanceDelay.setLength(kEnhanceDelayAtRateFactor1 * rateFactor);
     overDelay.setLength(kOverDelayAtRateFactor1 * rateFactor);
+    bypassDelay.setLength(getLatency());
+    fadeStep = 1.0 / (kCrossfadeAtRateFactor1 * rateFactor);
     gainComputer.setSampleRate(sampleRate);
+    gainComputer.setWindowLength(CGainComputer::kWindowAtRateFactor1 * rateFactor);
     enhance.setSampleRate(sampleRate);
     autoCompGain.setSampleRate(sampleRate);
 }
@@ -49,6 +59,7 @@ void CLimiterEngine::reset()
     lookAhead.clear();
     enhanceDelay.clear();
     overDelay.clear();
+    bypassDelay.clear();
     reconstructionL.reset();
     reconstructionR.reset();
     gainComputer.reset();
@@ -61,6 +72,20 @@ void CLimiterEngine::reset()
     dither.reset();
     inputGain = inputGainTarget;
     outputGain = outputGainTarget;
+    startPending = true;
+}
+
+// The owner applies its parameters after reset, so the values that depend on them are settled here, on the
+// first run: a gain set while stopped does not ramp in, and neither does one set on a newly built engine.
+void CLimiterEngine::startSettled(const Snapshot& s, bool bypass)
+{
+    inputGain = s.inputTarget;
+    outputGain = s.outputTarget;
+    gainComputer.startOnSilence(s.gain);
+    // The cleared bypass delay stands for the silence before the start, as the chain's delay lines do.
+    fadePosition = bypass ? 1.0 : 0.0;
+    bypassFill = bypass ? bypassDelay.getLength() : 0;
+    startPending = false;
 }
 
 CLimiterEngine::Snapshot CLimiterEngine::loadSnapshot() const
@@ -84,11 +109,38 @@ void CLimiterEngine::publish(const RunMeters& run)
         meters[kMeterGainMinimum].store(run.gainMinimum, std::memory_order_relaxed);
 }
 
+void CLimiterEngine::publishBypassed(const RunMeters& run)
+{
+    for (int i : {kMeterInputL, kMeterInputR, kMeterPostGainL, kMeterPostGainR, kMeterOutputL, kMeterOutputR})
+        raise(i, run.peak[i]);
+    meters[kMeterGainMinimum].store(0.0, std::memory_order_relaxed);
+}
+
 namespace
 {
 inline void raiseRun(double& field, double value)
 {
     field = value > field ? value : field;
+}
+
+// The largest magnitude of a run, in four interleaved maxima: one chain of dependent comparisons would cost
+// their whole latency per sample. The maximum does not depend on the order it is taken in.
+inline double largestMagnitude(const double* x, int n)
+{
+    double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        raiseRun(m0, std::fabs(x[i]));
+        raiseRun(m1, std::fabs(x[i + 1]));
+        raiseRun(m2, std::fabs(x[i + 2]));
+        raiseRun(m3, std::fabs(x[i + 3]));
+    }
+    for (; i < n; ++i)
+        raiseRun(m0, std::fabs(x[i]));
+    raiseRun(m0, m1);
+    raiseRun(m2, m3);
+    return m0 > m2 ? m0 : m2;
 }
 } // namespace
 
@@ -167,13 +219,10 @@ void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* i
     // vector lanes.
     LogUnitRuns::levelsOf(level, level, n, 1.0, 0.0); // CGainComputer::levelOf
 
+    gainComputer.stepLevels(level, gain, n, s.gain);
     double gainMinimum = m.gainMinimum;
     for (int i = 0; i < n; ++i)
-    {
-        const double g = gainComputer.stepLevel(level[i], s.gain);
-        gainMinimum = g < gainMinimum ? g : gainMinimum;
-        gain[i] = g;
-    }
+        gainMinimum = gain[i] < gainMinimum ? gain[i] : gainMinimum;
     m.gainMinimum = gainMinimum;
 
     LogUnitRuns::limitedGainsOf(gain, gain, n); // CGainComputer::gainFor
@@ -289,13 +338,10 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
     m.peak[kMeterPostGainL] = postPeak;
     LogUnitRuns::levelsOf(level, level, n, 1.0, 0.0); // CGainComputer::levelOf
 
+    gainComputer.stepLevels(level, gain, n, s.gain);
     double gainMinimum = m.gainMinimum;
     for (int i = 0; i < n; ++i)
-    {
-        const double g = gainComputer.stepLevel(level[i], s.gain);
-        gainMinimum = g < gainMinimum ? g : gainMinimum;
-        gain[i] = g;
-    }
+        gainMinimum = gain[i] < gainMinimum ? gain[i] : gainMinimum;
     m.gainMinimum = gainMinimum;
 
     LogUnitRuns::limitedGainsOf(gain, gain, n); // CGainComputer::gainFor
@@ -310,12 +356,9 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
 
     if (s.reconstruct)
     {
+        reconstructionL.estimateRun(out, level, n);
         for (int i = 0; i < n; ++i)
-        {
-            const double est = reconstructionL.estimate(out[i]);
-            raiseRun(m.peak[kMeterReconstructionL], est);
-            level[i] = est;
-        }
+            raiseRun(m.peak[kMeterReconstructionL], level[i]);
         if (s.autoComp)
             autoCompGains(level, gain, n);
     }
@@ -335,76 +378,173 @@ void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in,
     m.peak[kMeterOutputL] = outPeak;
 }
 
-void CLimiterEngine::processStereo(double inL, double inR, double* outL, double* outR)
+template <class TSample>
+void CLimiterEngine::runFramesStereo(const TSample* inL, const TSample* inR, double* outL, double* outR,
+                                     int n, bool bypass)
 {
     const Snapshot s = loadSnapshot();
+    if (startPending)
+        startSettled(s, bypass);
     RunMeters m;
-    runStereo(s, m, &inL, &inR, outL, outR, 1);
-    publish(m);
+    runStereo(s, m, inL, inR, outL, outR, n);
+    // Settled processing takes only this test; the bypass delay stays idle.
+    if (bypass || bypassFill != 0)
+        switchRunStereo(inL, inR, outL, outR, n, bypass, m);
+    else
+        publish(m);
+}
+
+template <class TSample>
+void CLimiterEngine::runFramesMono(const TSample* in, double* out, int n, bool bypass)
+{
+    const Snapshot s = loadSnapshot();
+    if (startPending)
+        startSettled(s, bypass);
+    RunMeters m;
+    runMono(s, m, in, out, n);
+    if (bypass || bypassFill != 0)
+        switchRunMono(in, out, n, bypass, m);
+    else
+        publish(m);
+}
+
+void CLimiterEngine::fadePositions(double* t, int n, bool bypass)
+{
+    const int length = bypassDelay.getLength();
+    for (int i = 0; i < n; ++i)
+    {
+        if (bypassFill >= length)
+            stepFade(bypass);
+        else
+            ++bypassFill;
+        t[i] = fadePosition;
+    }
+    if (!bypass && fadePosition == 0.0)
+        bypassFill = 0; // back to settled processing: the bypass delay goes idle and its content stale
+}
+
+// Bypass output: the input one latency earlier, exactly. The fade toward bypass waits until the bypass delay
+// holds a whole latency of input; the fade toward processing can start at once, the chain having run all
+// along. The weights of the two paths are never negative and sum to 1, so no output sample exceeds the larger
+// of the two paths' samples. Meters follow the state asked for, with the output peaks taken on what is
+// output. Settled bypass is a few passes that run in vector lanes; the fade goes sample by sample.
+template <class TSample>
+void CLimiterEngine::switchRunStereo(const TSample* inL, const TSample* inR, double* outL, double* outR,
+                                     int n, bool bypass, RunMeters& m)
+{
+    double bL[kRunLength], bR[kRunLength];
+    for (int i = 0; i < n; ++i)
+    {
+        bL[i] = admitBypassed(inL[i]);
+        bR[i] = admitBypassed(inR[i]);
+    }
+    const double inPeakL = largestMagnitude(bL, n), inPeakR = largestMagnitude(bR, n);
+    bypassDelay.processRun(bL, bR, n);
+    if (bypass && fadePosition == 1.0)
+    {
+        std::memcpy(outL, bL, sizeof(double) * static_cast<unsigned>(n));
+        std::memcpy(outR, bR, sizeof(double) * static_cast<unsigned>(n));
+    }
+    else
+    {
+        double t[kRunLength];
+        fadePositions(t, n, bypass);
+        for (int i = 0; i < n; ++i)
+        {
+            outL[i] = mix(outL[i], bL[i], t[i]);
+            outR[i] = mix(outR[i], bR[i], t[i]);
+        }
+    }
+    const double outPeakL = largestMagnitude(outL, n), outPeakR = largestMagnitude(outR, n);
+    if (bypass)
+    {
+        RunMeters bypassed; // x 0.125 is exact, so the post-gain peak is the input peak scaled
+        bypassed.peak[kMeterInputL] = inPeakL;
+        bypassed.peak[kMeterInputR] = inPeakR;
+        bypassed.peak[kMeterPostGainL] = inPeakL * 0.125;
+        bypassed.peak[kMeterPostGainR] = inPeakR * 0.125;
+        bypassed.peak[kMeterOutputL] = outPeakL;
+        bypassed.peak[kMeterOutputR] = outPeakR;
+        publishBypassed(bypassed);
+    }
+    else
+    {
+        m.peak[kMeterOutputL] = outPeakL;
+        m.peak[kMeterOutputR] = outPeakR;
+        publish(m);
+    }
+}
+
+// The same for one channel; the right meters stay at zero.
+template <class TSample>
+void CLimiterEngine::switchRunMono(const TSample* in, double* out, int n, bool bypass, RunMeters& m)
+{
+    double b[kRunLength];
+    for (int i = 0; i < n; ++i)
+        b[i] = admitBypassed(in[i]);
+    const double inPeak = largestMagnitude(b, n);
+    bypassDelay.processRun(b, n);
+    if (bypass && fadePosition == 1.0)
+    {
+        std::memcpy(out, b, sizeof(double) * static_cast<unsigned>(n));
+    }
+    else
+    {
+        double t[kRunLength];
+        fadePositions(t, n, bypass);
+        for (int i = 0; i < n; ++i)
+            out[i] = mix(out[i], b[i], t[i]);
+    }
+    const double outPeak = largestMagnitude(out, n);
+    if (bypass)
+    {
+        RunMeters bypassed;
+        bypassed.peak[kMeterInputL] = inPeak;
+        bypassed.peak[kMeterPostGainL] = inPeak * 0.125;
+        bypassed.peak[kMeterOutputL] = outPeak;
+        publishBypassed(bypassed);
+    }
+    else
+    {
+        m.peak[kMeterOutputL] = outPeak;
+        publish(m);
+    }
+}
+
+void CLimiterEngine::processStereo(double inL, double inR, double* outL, double* outR)
+{
+    runFramesStereo(&inL, &inR, outL, outR, 1, false);
 }
 
 void CLimiterEngine::processMono(double in, double* out)
 {
-    const Snapshot s = loadSnapshot();
-    RunMeters m;
-    runMono(s, m, &in, out, 1);
-    publish(m);
+    runFramesMono(&in, out, 1, false);
 }
 
-// Same delay as processing with unity gain: x 0.125 into the look-ahead, x 4 into the enhance delay, x 2 into
-// the over delay. All factors are powers of two, so the output equals the input exactly.
 void CLimiterEngine::bypassStereo(double inL, double inR, double* outL, double* outR)
 {
-    raise(kMeterInputL, std::fabs(inL));
-    raise(kMeterInputR, std::fabs(inR));
-    double xL = inL * 0.125;
-    double xR = inR * 0.125;
-    raise(kMeterPostGainL, std::fabs(xL));
-    raise(kMeterPostGainR, std::fabs(xR));
-    lookAhead.process(xL, xR);
-    xL *= 4.0;
-    xR *= 4.0;
-    enhanceDelay.process(xL, xR);
-    xL *= 2.0;
-    xR *= 2.0;
-    overDelay.process(xL, xR);
-    meters[kMeterGainMinimum].store(0.0, std::memory_order_relaxed);
-    raise(kMeterOutputL, std::fabs(xL));
-    raise(kMeterOutputR, std::fabs(xR));
-    *outL = xL;
-    *outR = xR;
+    runFramesStereo(&inL, &inR, outL, outR, 1, true);
 }
 
 void CLimiterEngine::bypassMono(double in, double* out)
 {
-    raise(kMeterInputL, std::fabs(in));
-    double x = in * 0.125;
-    raise(kMeterPostGainL, std::fabs(x));
-    raise(kMeterPostGainR, 0.0);
-    x = lookAhead.process(x) * 4.0;
-    x = enhanceDelay.process(x) * 2.0;
-    x = overDelay.process(x);
-    meters[kMeterGainMinimum].store(0.0, std::memory_order_relaxed);
-    raise(kMeterOutputL, std::fabs(x));
-    raise(kMeterOutputR, 0.0);
-    *out = x;
+    runFramesMono(&in, out, 1, true);
 }
 
+// The guard flips after every frame, bypassed or not: the chain runs in both states.
 template <class TSample>
 void CLimiterEngine::processRunsStereo(const TSample* inL, const TSample* inR, TSample* outL, TSample* outR,
-                                       int count, bool replacing)
+                                       int count, bool replacing, bool bypass)
 {
     for (int start = 0; start < count; start += kRunLength)
     {
         const int n = count - start < kRunLength ? count - start : kRunLength;
-        const Snapshot s = loadSnapshot();
-        RunMeters m;
         double l[kRunLength], r[kRunLength];
-        runStereo(s, m, inL + start, inR + start, l, r, n);
-        publish(m);
+        runFramesStereo(inL + start, inR + start, l, r, n, bypass);
         for (int i = 0; i < n; ++i)
         {
-            afterStereoSample();
+            if (!bypass)
+                afterStereoSample();
             if (replacing)
             {
                 outL[start + i] = static_cast<TSample>(l[i]);
@@ -424,19 +564,17 @@ void CLimiterEngine::processRunsStereo(const TSample* inL, const TSample* inR, T
 }
 
 template <class TSample>
-void CLimiterEngine::processRunsMono(const TSample* in, TSample* out, int count, bool replacing)
+void CLimiterEngine::processRunsMono(const TSample* in, TSample* out, int count, bool replacing, bool bypass)
 {
     for (int start = 0; start < count; start += kRunLength)
     {
         const int n = count - start < kRunLength ? count - start : kRunLength;
-        const Snapshot s = loadSnapshot();
-        RunMeters m;
         double y[kRunLength];
-        runMono(s, m, in + start, y, n);
-        publish(m);
+        runFramesMono(in + start, y, n, bypass);
         for (int i = 0; i < n; ++i)
         {
-            afterMonoSample();
+            if (!bypass)
+                afterMonoSample();
             if (replacing)
                 out[start + i] = static_cast<TSample>(y[i]);
             else
@@ -451,35 +589,23 @@ void CLimiterEngine::processRunsMono(const TSample* in, TSample* out, int count,
 void CLimiterEngine::processBlockMono(const double* in, double* out, int sampleCount, bool replacing,
                                       bool bypass)
 {
-    if (bypass)
-        runMonoBlock(*this, in, out, sampleCount, replacing, true);
-    else
-        processRunsMono(in, out, sampleCount, replacing);
+    processRunsMono(in, out, sampleCount, replacing, bypass);
 }
 
 void CLimiterEngine::processBlockMono(const float* in, float* out, int sampleCount, bool replacing,
                                       bool bypass)
 {
-    if (bypass)
-        runMonoBlock(*this, in, out, sampleCount, replacing, true);
-    else
-        processRunsMono(in, out, sampleCount, replacing);
+    processRunsMono(in, out, sampleCount, replacing, bypass);
 }
 
 void CLimiterEngine::processBlockStereo(const double* inL, const double* inR, double* outL, double* outR,
                                         int sampleCount, bool replacing, bool bypass)
 {
-    if (bypass)
-        runStereoBlock(*this, inL, inR, outL, outR, sampleCount, replacing, true);
-    else
-        processRunsStereo(inL, inR, outL, outR, sampleCount, replacing);
+    processRunsStereo(inL, inR, outL, outR, sampleCount, replacing, bypass);
 }
 
 void CLimiterEngine::processBlockStereo(const float* inL, const float* inR, float* outL, float* outR,
                                         int sampleCount, bool replacing, bool bypass)
 {
-    if (bypass)
-        runStereoBlock(*this, inL, inR, outL, outR, sampleCount, replacing, true);
-    else
-        processRunsStereo(inL, inR, outL, outR, sampleCount, replacing);
+    processRunsStereo(inL, inR, outL, outR, sampleCount, replacing, bypass);
 }

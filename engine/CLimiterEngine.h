@@ -16,6 +16,18 @@
 // delay and gain computer, enhance shaper, output gain, reconstruction estimate with Auto Comp through the
 // over delay, dither. Both the processing and the bypass path delay by 104 x rate factor samples.
 //
+// A new or reset engine starts as silence leaves it: the smoothed gains at their targets as they stand when
+// processing starts, the level history at the level of a silent sample, the slow and Auto Comp envelopes at
+// their inputs for silence. What it renders does not depend on how long a host ran it on silence first.
+//
+// Bypass is a path of its own (a delay line of the input) mixed with the processed signal: a switch fades
+// linearly from one to the other over kCrossfadeAtRateFactor1 x rate factor samples, so the output never
+// exceeds the larger of the two. The chain keeps running while bypassed, so the processed signal is valid the
+// moment bypass is left; the bypass delay line runs only while bypassed or switching, and a switch into
+// bypass first fills it for one latency before the fade starts.
+//
+// Input samples that are not finite or beyond kInputBound are taken as silence on both paths.
+//
 // Threading: setSampleRate and reset belong to the start sequence and must not run while processing; every
 // other setter may run on any thread while the audio thread processes and takes effect from the next sample.
 // Nothing here allocates after construction or calls the operating system.
@@ -29,6 +41,13 @@ class CLimiterEngine final : public CSampleProcessor
     static constexpr int kOverDelayAtRateFactor1 = 50;
     // Every ring holds enough for rate factor 4.
     static constexpr int kRingLength = 416;
+    // Length of a bypass crossfade at rate factor 1: 5.3 ms at 48 kHz, 5.8 ms at 44.1 kHz.
+    static constexpr int kCrossfadeAtRateFactor1 = 256;
+    // Largest input magnitude taken as audio: +60 dBFS. No real signal reaches it (even a float mix bus
+    // driven far over full scale stays tens of dB below); a sample beyond it comes from a fault upstream (a
+    // filter that blew up, a buffer never written). Let in, it would be absorbed by the DC blocker, which
+    // would hold it as an offset for many seconds.
+    static constexpr double kInputBound = 1000.0;
 
     // Meter indices (fields hold the extreme since the last read).
     enum EMeter
@@ -47,11 +66,17 @@ class CLimiterEngine final : public CSampleProcessor
 
     // 4 above 100000 Hz, 2 above 50000 Hz, else 1.
     static int rateFactorFor(int truncatedSampleRate);
+    // Finite and above zero; setSampleRate ignores any other rate.
+    static bool isUsableSampleRate(double sampleRate)
+    {
+        return std::isfinite(sampleRate) && sampleRate > 0.0;
+    }
 
     CLimiterEngine();
     ~CLimiterEngine() override;
 
-    // Audio thread; never allocate.
+    // Audio thread; never allocate. One frame of the block loops with the bypass flag clear or set; the
+    // caller flips the denormal guard.
     void processMono(double in, double* out) override;
     void processStereo(double inL, double inR, double* outL, double* outR) override;
     void bypassStereo(double inL, double inR, double* outL, double* outR) override;
@@ -67,7 +92,7 @@ class CLimiterEngine final : public CSampleProcessor
     void processBlockStereo(const float* inL, const float* inR, float* outL, float* outR, int sampleCount,
                             bool replacing, bool bypass) override;
 
-    // Start sequence only.
+    // Start sequence only. A rate that is not usable (0, negative, NaN, infinite) is ignored.
     void setSampleRate(double sampleRate);
     void reset();
 
@@ -104,6 +129,8 @@ class CLimiterEngine final : public CSampleProcessor
     const CDither& getDither() const { return dither; }
     double getSmoothedInputGain() const { return inputGain; }
     double getSmoothedOutputGain() const { return outputGain; }
+    // 0 processing, 1 bypassed, between while a switch fades.
+    double getBypassMix() const { return fadePosition; }
 
     // Longest run of samples that shares one reading of the setter-written fields (setters take effect at
     // most this many samples late, about 0.7 ms at 44.1 kHz).
@@ -131,6 +158,39 @@ class CLimiterEngine final : public CSampleProcessor
 
     Snapshot loadSnapshot() const;
     void publish(const RunMeters& run);
+    // Meters of the bypassed state: input, post-gain and output peaks; the gain minimum held at 0.
+    void publishBypassed(const RunMeters& run);
+    // The settled start, on the first run after reset with the settings then in force.
+    void startSettled(const Snapshot& s, bool bypass);
+    // One run of frames: the chain, and the bypass path and crossfade when bypassed or switching.
+    template <class TSample>
+    void runFramesStereo(const TSample* inL, const TSample* inR, double* outL, double* outR, int n,
+                         bool bypass);
+    template <class TSample> void runFramesMono(const TSample* in, double* out, int n, bool bypass);
+    // The bypass delay line and the fade over a run whose processed output is in outL/outR; m holds the
+    // run's processing meters. Publishes the meters of the state asked for.
+    template <class TSample>
+    void switchRunStereo(const TSample* inL, const TSample* inR, double* outL, double* outR, int n,
+                         bool bypass, RunMeters& m);
+    template <class TSample>
+    void switchRunMono(const TSample* in, double* out, int n, bool bypass, RunMeters& m);
+    // One step of the fade toward the state asked for, for a sample whose bypass output is valid.
+    void stepFade(bool bypass)
+    {
+        const double t = bypass ? fadePosition + fadeStep : fadePosition - fadeStep;
+        fadePosition = t > 1.0 ? 1.0 : (t < 0.0 ? 0.0 : t);
+    }
+    // The mix of each sample of a run while not settled in bypass: the fade waits while the bypass delay
+    // fills.
+    void fadePositions(double* t, int n, bool bypass);
+    static double mix(double processed, double bypassed, double t)
+    {
+        if (t == 0.0)
+            return processed;
+        if (t == 1.0)
+            return bypassed; // exactly, signed zeros included
+        return processed * (1.0 - t) + bypassed * t;
+    }
     // The chain over a run of at most kRunLength samples. The guard alternates from its current value; the
     // caller flips the member.
     template <class TSample>
@@ -141,22 +201,25 @@ class CLimiterEngine final : public CSampleProcessor
     void autoCompGains(double* estimate, double* gain, int n);
     template <class TSample>
     void processRunsStereo(const TSample* inL, const TSample* inR, TSample* outL, TSample* outR, int count,
-                           bool replacing);
-    template <class TSample> void processRunsMono(const TSample* in, TSample* out, int count, bool replacing);
+                           bool replacing, bool bypass);
+    template <class TSample>
+    void processRunsMono(const TSample* in, TSample* out, int count, bool replacing, bool bypass);
 
     void raise(int index, double value)
     {
         if (value > meters[index].load(std::memory_order_relaxed))
             meters[index].store(value, std::memory_order_relaxed);
     }
-    // Non-finite samples (from a faulty upstream plug-in) become 0.0 so they cannot poison the recursive
-    // state; exact zeros become the denormal guard.
+    // Non-finite samples and those beyond kInputBound (from a faulty upstream plug-in) become 0.0 so they
+    // cannot poison the recursive state; exact zeros become the denormal guard.
     static double admit(double x, double guard)
     {
-        if (!std::isfinite(x))
+        if (!(std::fabs(x) <= kInputBound))
             x = 0.0;
         return x == 0.0 ? guard : x;
     }
+    // The same for the bypass path, which passes everything else unchanged.
+    static double admitBypassed(double x) { return std::fabs(x) <= kInputBound ? x : 0.0; }
 
     double rate = 44100.0;
     double inverseRate = 1.0 / 44100.0;
@@ -166,6 +229,13 @@ class CLimiterEngine final : public CSampleProcessor
     CDelayLine<kRingLength> lookAhead;
     CDelayLine<kRingLength> enhanceDelay;
     CDelayLine<kRingLength> overDelay;
+    CDelayLine<kRingLength> bypassDelay; // the input, one latency long
+
+    // Audio thread. fadePosition > 0 only once bypassFill has reached the bypass delay's length.
+    double fadePosition = 0.0; // 0 processed, 1 bypassed
+    double fadeStep = 1.0 / kCrossfadeAtRateFactor1;
+    int bypassFill = 0;       // samples written to the bypass delay since it last ran, up to its length
+    bool startPending = true; // set by reset: the first run starts settled
 
     double dcStateL = 0.0;
     double dcStateR = 0.0;

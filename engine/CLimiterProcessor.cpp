@@ -2,8 +2,6 @@
 
 CLimiterProcessor::~CLimiterProcessor() = default;
 
-void CLimiterProcessor::parameterChanged(int) {}
-
 void CLimiterProcessor::reset() {}
 
 double CLimiterProcessor::getMeter(int)
@@ -13,6 +11,8 @@ double CLimiterProcessor::getMeter(int)
 
 void CLimiterProcessor::setSampleRate(float rate)
 {
+    if (!CLimiterEngine::isUsableSampleRate(rate))
+        return; // the engine keeps its rate too
     sampleRate = rate;
     engine.setSampleRate(rate);
 }

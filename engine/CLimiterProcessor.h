@@ -2,7 +2,7 @@
 
 #include "engine/CLimiterEngine.h"
 
-// Holder of one engine as the plug-in sees it: reset, meter read-out and a parameter hook.
+// Holder of one engine as the plug-in sees it: reset and meter read-out.
 //
 // Threading: getMeter may run on the user-interface thread while the audio thread processes; it reads and
 // clears one meter field with a single atomic exchange. setSampleRate and reset belong to the start sequence.
@@ -14,12 +14,11 @@ class CLimiterProcessor
     CLimiterProcessor& operator=(const CLimiterProcessor&) = delete;
     virtual ~CLimiterProcessor();
 
-    // Called by the plug-in after every engine setter; empty.
-    virtual void parameterChanged(int index);
     virtual void reset();
     // Returns the meter for index 0 to 8 and sets it to 0.0; 0.0 for other indices (and in this base class).
     virtual double getMeter(int index);
 
+    // A rate that is not usable (0, negative, NaN, infinite) is ignored.
     void setSampleRate(float rate);
     float getSampleRate() const { return sampleRate; }
     CLimiterEngine& getEngine() { return engine; }

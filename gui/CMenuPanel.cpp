@@ -2,6 +2,7 @@
 
 #include "gui/CDrawContext.h"
 #include "gui/COptionMenu.h"
+#include "gui/PanelColors.h"
 
 namespace
 {
@@ -13,12 +14,12 @@ constexpr CCoord kArrowColumn = 18; // room for the submenu arrow right of the t
 constexpr CCoord kBorder = 1;
 constexpr CCoord kMinWidth = 80;
 
-constexpr CColor kPanelColor{240, 240, 240, 255};
-constexpr CColor kBorderColor{96, 96, 96, 255};
+constexpr CColor kPanelColor = PanelColors::kFace;
+constexpr CColor kBorderColor = PanelColors::kBorder;
 constexpr CColor kSeparatorColor{180, 180, 180, 255};
-constexpr CColor kTextColor{0, 0, 0, 255};
+constexpr CColor kTextColor = PanelColors::kText;
 constexpr CColor kDisabledColor{150, 150, 150, 255};
-constexpr CColor kHighlightColor{51, 102, 204, 255};
+constexpr CColor kHighlightColor = PanelColors::kHighlight;
 constexpr CColor kHighlightTextColor{255, 255, 255, 255};
 } // namespace
 

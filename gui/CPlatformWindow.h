@@ -61,6 +61,12 @@ class CPlatformWindow
     virtual bool waitForInput(int /*timeoutMs*/) { return false; }
     // Returns once the window system has carried out everything sent so far.
     virtual void sync() {}
+    // For a modal panel's loop, which runs inside a frame handler: hands the input queued now to the frame as
+    // dispatchEvents does (the frame sends it to the modal view), waiting up to timeoutMs when none is
+    // queued. false when no input can come any more: the window is gone or not on show, a headless script
+    // has run out, or the backend runs no modal panels (Win32, where the system's own dialogs are always
+    // there).
+    virtual bool dispatchModalInput(int /*timeoutMs*/) { return false; }
 };
 
 // Picks the backend: nullptr gives the headless window, anything else the system's window backend

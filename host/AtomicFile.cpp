@@ -2,10 +2,17 @@
 
 #include "host/RenderError.h"
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +22,12 @@ namespace merlow::render
 
 namespace
 {
+
+constexpr const char* kPartMark = ".part-";
+constexpr size_t kRandomLength = 6;
+constexpr int kMostNameTries = 100;
+
+std::atomic<bool> unnamedAllowed{true};
 
 std::string folderOf(const std::string& path)
 {
@@ -40,31 +53,117 @@ std::string baseOf(const std::string& path)
 // The permissions an ordinary new file would get; mkstemp alone would leave the result private to the owner.
 mode_t ordinaryFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static std::once_flag once;
+    static mode_t mode = 0644;
+    std::call_once(once,
+                   []
+                   {
+                       const mode_t mask = ::umask(0);
+                       ::umask(mask);
+                       mode = 0666 & ~mask;
+                   });
+    return mode;
+}
+
+// The hidden name of the temporary file, with its random part still to be filled in: the extension stays
+// last, so a writer that picks its encoding from the name still sees the right one.
+struct NamePattern
+{
+    std::string head, extension;
+    std::string with(const std::string& random) const { return head + random + extension; }
+};
+
+NamePattern patternFor(const std::string& target)
+{
+    const std::string base = baseOf(target);
+    const auto dot = base.find_last_of('.');
+    const std::string extension = dot == std::string::npos || dot == 0 ? "" : base.substr(dot);
+    return {folderOf(target) + "/." + base.substr(0, base.size() - extension.size()) + kPartMark, extension};
+}
+
+std::string randomPart()
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    std::string text;
+    for (size_t i = 0; i < kRandomLength; ++i)
+        text += kLetters[pick(device)];
+    return text;
+}
+
+bool isSameInode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True while path still names the file open as fd.
+bool stillNamed(int fd, const std::string& path)
+{
+    struct stat opened = {}, named = {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && isSameInode(opened, named);
+}
+
+// Each folder is cleaned once per process, before its first temporary file is made.
+void cleanFolderOnce(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::set<std::string> cleaned;
+    std::lock_guard<std::mutex> guard(lock);
+    if (cleaned.insert(folder).second)
+        removeStalePartialFiles(folder);
+}
+
+bool procFileLinksWork()
+{
+    return ::access("/proc/self/fd", X_OK) == 0;
 }
 
 } // namespace
+
+void CAtomicFile::allowUnnamedFiles(bool allowed)
+{
+    unnamedAllowed = allowed;
+}
 
 CAtomicFile::CAtomicFile(const std::string& target) : target(target)
 {
     std::error_code ec;
     if (target.empty() || target.back() == '/' || std::filesystem::is_directory(target, ec))
         throw CRenderError(kExitFile, "cannot write '" + target + "': it is a folder, not a file");
-    // The extension stays last: a writer that picks its encoding from the name still sees the right one.
-    const std::string base = baseOf(target);
-    const auto dot = base.find_last_of('.');
-    const std::string extension = dot == std::string::npos || dot == 0 ? "" : base.substr(dot);
-    const std::string pattern =
-        folderOf(target) + "/." + base.substr(0, base.size() - extension.size()) + ".part-XXXXXX" + extension;
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd = ::mkstemps(name.data(), static_cast<int>(extension.size()));
-    if (fd < 0)
-        failWrite(target, errno);
-    tempPath = name.data();
-    ::fchmod(fd, ordinaryFileMode());
+    const std::string folder = folderOf(target);
+    cleanFolderOnce(folder);
+
+    if (unnamedAllowed && procFileLinksWork())
+    {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        // Locked before it ever has a name, so no other run can take it for a stale one.
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+            return;
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    const NamePattern pattern = patternFor(target);
+    for (int attempt = 0; attempt < kMostNameTries; ++attempt)
+    {
+        const std::string name = pattern.with("XXXXXX");
+        std::vector<char> buffer(name.begin(), name.end());
+        buffer.push_back('\0');
+        fd = ::mkostemps(buffer.data(), static_cast<int>(pattern.extension.size()), O_CLOEXEC);
+        if (fd < 0)
+            failWrite(target, errno);
+        tempPath = buffer.data();
+        ::fchmod(fd, ordinaryFileMode());
+        // Another run cleaning the folder may have removed the file before it was locked: then make another.
+        if (::flock(fd, LOCK_EX) == 0 && stillNamed(fd, tempPath))
+            return;
+        ::close(fd);
+        fd = -1;
+        tempPath.clear();
+    }
+    failWrite(target, EEXIST);
 }
 
 CAtomicFile::~CAtomicFile()
@@ -75,12 +174,40 @@ CAtomicFile::~CAtomicFile()
 
 void CAtomicFile::discard()
 {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
+    // Unlinked while still locked, so that nothing else removes a file of the same name meanwhile.
     if (!tempPath.empty())
         ::unlink(tempPath.c_str());
     tempPath.clear();
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+void CAtomicFile::giveName()
+{
+    if (!tempPath.empty())
+        return;
+    const NamePattern pattern = patternFor(target);
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < kMostNameTries; ++attempt)
+    {
+        const std::string name = pattern.with(randomPart());
+        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0))
+        {
+            tempPath = name;
+            return;
+        }
+        if (errno != EEXIST)
+            failWrite(target, errno);
+    }
+    failWrite(target, EEXIST);
+}
+
+const std::string& CAtomicFile::temporaryPath()
+{
+    giveName();
+    return tempPath;
 }
 
 void CAtomicFile::write(const void* data, size_t size)
@@ -102,24 +229,69 @@ void CAtomicFile::commit()
 {
     if (::fsync(fd) != 0 && errno != EINVAL)
         failWrite(target, errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        failWrite(target, errno);
+    giveName();
+    // Renamed while still locked; the lock goes with the descriptor afterwards.
     if (::rename(tempPath.c_str(), target.c_str()) != 0)
         failWrite(target, errno);
     committed = true;
+    ::close(fd);
+    fd = -1;
 }
 
 bool isSameFile(const std::string& first, const std::string& second)
 {
     struct stat a = {}, b = {};
     if (::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        return isSameInode(a, b);
     std::error_code firstError, secondError;
     const auto firstPath = std::filesystem::weakly_canonical(first, firstError);
     const auto secondPath = std::filesystem::weakly_canonical(second, secondError);
     return !firstError && !secondError && firstPath == secondPath;
+}
+
+bool isPartialFileName(const std::string& name)
+{
+    const std::string mark = kPartMark;
+    if (name.size() < 2 || name[0] != '.')
+        return false;
+    for (size_t at = name.find(mark, 1); at != std::string::npos; at = name.find(mark, at + 1))
+    {
+        const size_t random = at + mark.size(), after = random + kRandomLength;
+        if (at < 2 || after > name.size())
+            continue;
+        bool letters = true;
+        for (size_t i = random; i < after; ++i)
+            letters = letters && std::isalnum(static_cast<unsigned char>(name[i]));
+        if (letters && (after == name.size() || name[after] == '.'))
+            return true;
+    }
+    return false;
+}
+
+int removeStalePartialFiles(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        if (!isPartialFileName(name))
+            continue;
+        const std::string path = folder + "/" + name;
+        const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (file < 0)
+            continue;
+        struct stat status = {};
+        // A writer holds the lock for as long as it writes; a file nobody locks was left by a run that died.
+        if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && ::flock(file, LOCK_EX | LOCK_NB) == 0 &&
+            stillNamed(file, path) && ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(file);
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 } // namespace merlow::render

@@ -1,7 +1,10 @@
-// A file that appears under its final name only when it is complete: it is written under a unique temporary
-// name in the target's folder and renamed over the target by commit(). Until then, and on every failure,
-// the temporary file is removed when the object goes away, so an interrupted or failed run leaves nothing
-// half-written behind.
+// A file that appears under its final name only when it is complete. Where the file system allows it the
+// file is created without a name (O_TMPFILE) in the target's folder, so a render killed at any moment leaves
+// nothing behind; commit() gives it a name and renames it over the target. Elsewhere it is written under a
+// hidden name (".NAME.part-XXXXXX.EXT") that the process keeps locked while it writes; a later run that
+// writes into the same folder removes such files once no process holds their lock any more, so even the
+// partial files of a killed render do not stay. Until commit(), and on every failure, the file is removed
+// when the object goes away. Objects may be used on several threads, each object on one thread at a time.
 #pragma once
 
 #include <string>
@@ -20,24 +23,37 @@ class CAtomicFile
 
     // Descriptor of the open temporary file; it stays owned by this object.
     int descriptor() const { return fd; }
-    const std::string& temporaryPath() const { return tempPath; }
+    // A name under which another writer (a plug-in) can open the file; an unnamed file is given its hidden
+    // name here. Throws CRenderError (kExitFile) when no name can be given.
+    const std::string& temporaryPath();
     const std::string& targetPath() const { return target; }
+    bool isUnnamed() const { return tempPath.empty(); }
 
     // Writes all bytes at the current position; throws on a short write.
     void write(const void* data, size_t size);
     // Flushes the data to the disk, closes the file and renames it over the target; throws on failure.
     void commit();
 
+    // Tests use the hidden-name fallback on file systems that have unnamed files.
+    static void allowUnnamedFiles(bool allowed);
+
   private:
+    void giveName();
     void discard();
 
     std::string target;
-    std::string tempPath;
+    std::string tempPath; // empty while the file has no name
     int fd = -1;
     bool committed = false;
 };
 
 // True when both names lead to the same file, or would once the missing one is created.
 bool isSameFile(const std::string& first, const std::string& second);
+
+// True for the hidden name of a temporary file of this kind (".NAME.part-XXXXXX.EXT").
+bool isPartialFileName(const std::string& fileName);
+
+// Removes the partial files in folder that no process is writing any more; returns how many went.
+int removeStalePartialFiles(const std::string& folder);
 
 } // namespace merlow::render

@@ -1,5 +1,6 @@
 #include "host/AudioFiles.h"
 
+#include "host/AudioHeaders.h"
 #include "host/RenderError.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace merlow::render
 {
@@ -60,27 +62,61 @@ bool isFormatValid(int format, int channels, int sampleRate)
     return sf_format_check(&probe) != 0;
 }
 
+int bytesPerSample(int subformat)
+{
+    switch (subformat & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+// Sizes in plain WAV and AIFF headers are 32 bits; the headers, tags and cue list need some of it.
+constexpr uint64_t kMostPlainDataBytes = 0xFFFFFFFFull - (1ull << 20);
+// Room kept for the latency and metadata when deciding from the input's length.
+constexpr uint64_t kPlainWavHeadroom = 64ull << 20;
+
 } // namespace
 
-std::string describeFormat(int format)
+bool needsRf64(int64_t expectedFrames, int channels, int subformat)
 {
-    std::string text;
+    if (expectedFrames < 0)
+        return true;
+    const uint64_t bytes = static_cast<uint64_t>(expectedFrames) * static_cast<uint64_t>(channels) *
+                           static_cast<uint64_t>(bytesPerSample(subformat));
+    return bytes > kMostPlainDataBytes - kPlainWavHeadroom;
+}
+
+std::string containerName(int format)
+{
     switch (format & SF_FORMAT_TYPEMASK)
     {
     case SF_FORMAT_WAV:
     case SF_FORMAT_WAVEX:
+        return "WAV";
     case SF_FORMAT_RF64:
-        text = "WAV";
-        break;
+        return "RF64";
     case SF_FORMAT_AIFF:
-        text = "AIFF";
-        break;
+        return "AIFF";
     case SF_FORMAT_FLAC:
-        text = "FLAC";
-        break;
+        return "FLAC";
     default:
-        text = "audio";
+        return "audio";
     }
+}
+
+std::string describeFormat(int format)
+{
+    const std::string text = containerName(format);
     switch (format & SF_FORMAT_SUBMASK)
     {
     case SF_FORMAT_PCM_S8:
@@ -101,7 +137,7 @@ std::string describeFormat(int format)
     }
 }
 
-CAudioReader::CAudioReader(const std::string& path) : path(path)
+CAudioReader::CAudioReader(const std::string& path) : filePath(path)
 {
     struct stat status = {};
     if (::stat(path.c_str(), &status) != 0)
@@ -130,6 +166,11 @@ CAudioReader::CAudioReader(const std::string& path) : path(path)
         throw CRenderError(kExitFile, named(path) + " has " + std::to_string(info.channels) +
                                           " channels; merlow-render renders mono and stereo files");
     }
+    tags = readMetadata(file);
+    // FLAC states its length in its stream header, which libsndfile reports as it is.
+    declared = declaredFrameCount(path, info.format).value_or(info.frames);
+    if (declared < info.frames || declared == SF_COUNT_MAX)
+        declared = info.frames;
 }
 
 CAudioReader::~CAudioReader()
@@ -145,10 +186,29 @@ std::string CAudioReader::describe() const
 
 int64_t CAudioReader::read(float* interleaved, int64_t count)
 {
+    if (ended)
+        return 0;
     const sf_count_t got = sf_readf_float(file, interleaved, count);
     if (got < count && sf_error(file) != SF_ERR_NO_ERROR)
-        throw CRenderError(kExitFile, "cannot read " + named(path) + ": " + sf_strerror(file));
+    {
+        // A decoder that loses its way before the announced end has met a file that was cut short (or
+        // damaged from there on): what came before is kept, and the reader ends there.
+        if (framesRead + got >= declared)
+            throw CRenderError(kExitFile, "cannot read " + named(filePath) + ": " + sf_strerror(file));
+        decoderError = sf_strerror(file);
+    }
+    framesRead += got;
+    ended = got < count;
     return got;
+}
+
+void CAudioReader::rewind()
+{
+    if (sf_seek(file, 0, SEEK_SET) != 0)
+        throw CRenderError(kExitFile, "cannot read " + named(filePath) + " again: " + sf_strerror(file));
+    framesRead = 0;
+    ended = false;
+    decoderError.clear();
 }
 
 int containerForPath(const std::string& path)
@@ -176,15 +236,14 @@ void checkOutputIsNotInput(const std::string& input, const std::string& output)
 }
 
 CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate, int inputFormat,
-                           SampleFormat chosen)
-    : path(path)
+                           SampleFormat chosen, int64_t expectedFrames)
+    : filePath(path)
 {
-    const int container = containerForPath(path);
+    int container = containerForPath(path);
     int subformat = subformatFor(chosen);
     if (subformat != 0 && !isFormatValid(container | subformat, channels, sampleRate))
-        throw CRenderError(kExitUsage,
-                           describeFormat(container).substr(0, describeFormat(container).find(' ')) +
-                               " files cannot hold that sample format; choose another --format");
+        throw CRenderError(kExitUsage, containerName(container) +
+                                           " files cannot hold that sample format; choose another --format");
     if (subformat == 0)
     {
         subformat = inputFormat & SF_FORMAT_SUBMASK;
@@ -196,6 +255,11 @@ CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate
             subformat = fallback;
         }
     }
+    const bool rf64 = container == SF_FORMAT_WAV && needsRf64(expectedFrames, channels, subformat);
+    if (rf64)
+        container = SF_FORMAT_RF64;
+    else if (container == SF_FORMAT_WAV || container == SF_FORMAT_AIFF)
+        mostBytes = kMostPlainDataBytes;
     info.format = container | subformat;
     info.channels = channels;
     info.samplerate = sampleRate;
@@ -209,6 +273,14 @@ CAudioWriter::CAudioWriter(const std::string& path, int channels, int sampleRate
         throw CRenderError(kExitFile, "cannot write " + named(path) + ": " + sf_strerror(nullptr));
     // Samples beyond full scale are clipped in integer files rather than wrapped around.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (rf64)
+        sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+}
+
+void CAudioWriter::setMetadata(const AudioMetadata& metadata, int64_t delayFrames)
+{
+    given = metadata;
+    writeMetadata(file, metadata, delayFrames);
 }
 
 CAudioWriter::~CAudioWriter()
@@ -230,8 +302,14 @@ bool CAudioWriter::clipsAtFullScale() const
 
 void CAudioWriter::write(const float* interleaved, int64_t count)
 {
+    // A plain WAV or AIFF file past its 32-bit sizes would be read back as a fraction of itself.
+    bytesWritten +=
+        static_cast<uint64_t>(count) * static_cast<uint64_t>(info.channels * bytesPerSample(info.format));
+    if (bytesWritten > mostBytes)
+        throw CRenderError(kExitFile, "cannot write " + named(filePath) + ": " + containerName(info.format) +
+                                          " files end at 4 GiB; write a .wav (RF64) or .flac file");
     if (sf_writef_float(file, interleaved, count) != count)
-        throw CRenderError(kExitFile, "cannot write " + named(path) + ": " + sf_strerror(file));
+        throw CRenderError(kExitFile, "cannot write " + named(filePath) + ": " + sf_strerror(file));
 }
 
 void CAudioWriter::finish()
@@ -241,7 +319,22 @@ void CAudioWriter::finish()
     const int closed = sf_close(file);
     file = nullptr;
     if (error != SF_ERR_NO_ERROR || closed != 0)
-        throw CRenderError(kExitFile, "cannot write " + named(path) + ": the file could not be completed");
+        throw CRenderError(kExitFile,
+                           "cannot write " + named(filePath) + ": the file could not be completed");
+    if (given.empty())
+        return;
+    // What came through is read back from the file itself: which tags a type holds is libsndfile's affair.
+    const int copy = ::dup(target->descriptor());
+    SF_INFO written{};
+    if (copy >= 0 && ::lseek(copy, 0, SEEK_SET) == 0)
+        if (SNDFILE* check = sf_open_fd(copy, SFM_READ, &written, SF_TRUE))
+        {
+            lost = missingMetadata(given, readMetadata(check));
+            sf_close(check);
+            return;
+        }
+    if (copy >= 0)
+        ::close(copy);
 }
 
 void CAudioWriter::commit()

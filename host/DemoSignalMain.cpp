@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     {
         const std::vector<float> frames = makeDemoSignal(seconds);
         CAudioWriter writer(argv[1], 2, kDemoSampleRate, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
-                            SampleFormat::float32);
+                            SampleFormat::float32, static_cast<int64_t>(frames.size() / 2));
         writer.write(frames.data(), static_cast<int64_t>(frames.size() / 2));
         writer.finish();
         writer.commit();

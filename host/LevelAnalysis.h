@@ -1,5 +1,6 @@
 // Level figures of one audio stream, fed block by block: sample peak, true peak (libebur128's oversampled
-// peak) and integrated loudness (ITU-R BS.1770 as libebur128 measures it).
+// peak), and the loudness figures of ITU-R BS.1770 / EBU R 128 as libebur128 measures them: integrated
+// loudness, loudness range and the largest short-term loudness. One object is used on one thread.
 #pragma once
 
 #include <cstdint>
@@ -8,27 +9,54 @@
 namespace merlow::render
 {
 
+struct LevelFigures
+{
+    double samplePeakDb = 0.0;     // dBFS, -inf for silence
+    double truePeakDb = 0.0;       // dBTP, NaN when unknown
+    double loudnessLufs = 0.0;     // integrated, LUFS; -inf when too short or quiet, NaN when unknown
+    double loudnessRangeLu = 0.0;  // LU, NaN when unknown
+    double shortTermMaxLufs = 0.0; // LUFS, -inf when too quiet, NaN when unknown
+};
+
 class CLevelAnalysis
 {
   public:
-    CLevelAnalysis(int channels, int sampleRate);
+    enum Parts : unsigned
+    {
+        kLoudness = 1, // integrated, range and short-term maximum
+        kTruePeak = 2,
+        kEverything = kLoudness | kTruePeak,
+    };
+
+    // The sample peak is always measured; figures of parts left out are NaN.
+    CLevelAnalysis(int channels, int sampleRate, unsigned parts = kEverything);
     ~CLevelAnalysis();
     CLevelAnalysis(const CLevelAnalysis&) = delete;
     CLevelAnalysis& operator=(const CLevelAnalysis&) = delete;
 
+    // Allocates nothing; the figures do not depend on how the stream is cut into calls.
     void add(const float* interleaved, int64_t frames);
 
-    // dBFS; minus infinity for silence.
+    LevelFigures figures() const;
     double samplePeakDb() const;
-    // dBTP; NaN when libebur128 cannot measure at this rate.
     double truePeakDb() const;
-    // LUFS; minus infinity when the stream is too short or too quiet, NaN when it cannot be measured.
     double loudnessLufs() const;
 
   private:
+    void addSpan(const float* interleaved, int64_t frames);
+
     ebur128_state* state = nullptr;
     int channels;
+    unsigned parts;
     float peak = 0.0f;
+    // The short-term loudness (3 s) is read every 100 ms of the stream, as a meter updates it: from the
+    // energies of the last 30 pieces of 100 ms, since libebur128 would sum the whole 3 s for every reading.
+    static constexpr int kPiecesPerShortTerm = 30;
+    int64_t framesPerUpdate;
+    int64_t framesToUpdate;
+    double pieceEnergy[kPiecesPerShortTerm] = {};
+    int nextPiece = 0;
+    double shortTermMax;
 };
 
 } // namespace merlow::render

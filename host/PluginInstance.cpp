@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace merlow::render
@@ -18,8 +19,17 @@ namespace
 
 typedef AEffect*(VSTCALL* EntryPoint)(audioMasterCallback host);
 
-// The plug-in being created: its entry point calls back before we have its AEffect to recognise it by.
-CPluginInstance* instanceBeingCreated = nullptr;
+// The plug-in being created on this thread: its entry point calls back before we have its AEffect to
+// recognise it by.
+thread_local CPluginInstance* instanceBeingCreated = nullptr;
+
+// What a DAW does on its user-interface thread it does for one plug-in at a time; plug-ins may rely on it
+// (shared resources created on first use, settings files written when an instance goes).
+std::recursive_mutex& userInterfaceThread()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 constexpr size_t kTextBufferSize = 256; // far above the nominal 8 to 64: plug-ins often write more
 
@@ -54,6 +64,8 @@ void* symbolOfLibrary(void* library, const char* name)
 CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedChannels)
     : path(libraryPath), connectedChannels(connectedChannels)
 {
+    // Loading and creation happen one plug-in at a time, as on a DAW's user-interface thread.
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     // Without a slash dlopen would search the system's library folders instead of the current one.
     const std::string openPath =
         libraryPath.find('/') == std::string::npos ? "./" + libraryPath : libraryPath;
@@ -167,6 +179,7 @@ VstIntPtr CPluginInstance::answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr
 
 VstIntPtr CPluginInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
@@ -235,10 +248,12 @@ std::string CPluginInstance::parameterDisplay(int index)
 }
 float CPluginInstance::parameter(int index)
 {
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     return effect->getParameter(effect, index);
 }
 void CPluginInstance::setParameter(int index, float value)
 {
+    std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());
     effect->setParameter(effect, index, value);
 }
 
@@ -260,9 +275,10 @@ bool CPluginInstance::setChunk(bool preset, std::vector<unsigned char> data)
 
 bool CPluginInstance::readMeter(int index, float& reading)
 {
+    // Read between blocks on the render's own thread, as a plug-in's meters are read beside its processing.
     reading = 0.0f;
-    return dispatch(effVendorSpecific, kMerlowVendorIndex, kMerlowReadMeter, &reading,
-                    static_cast<float>(index)) == 1;
+    return effect->dispatcher(effect, effVendorSpecific, kMerlowVendorIndex, kMerlowReadMeter, &reading,
+                              static_cast<float>(index)) == 1;
 }
 
 bool CPluginInstance::renderEditor(const std::string& pngPath, int scalePercent)

@@ -1,6 +1,8 @@
 // One VST 2.4 plug-in loaded from its library and driven the way a DAW drives it. The host side of the
 // binary interface lives here and nowhere else: entry point, host callback, dispatcher calls, processing.
-// Single-threaded: every call, processing included, comes from the thread that created the object.
+// Each object is used by one thread at a time. Several objects may run on several threads, as the tracks of
+// a DAW do: their processing runs side by side, while everything a DAW sends from its one user-interface
+// thread (creation, dispatcher calls, parameters) is sent by one object at a time.
 #pragma once
 
 #include "vst/VstAbi.h"
@@ -52,7 +54,7 @@ class CPluginInstance
     std::vector<unsigned char> getChunk(bool preset);
     bool setChunk(bool preset, std::vector<unsigned char> data);
 
-    // Private Merlow calls; false when the plug-in does not answer them.
+    // Private Merlow calls; false when the plug-in does not answer them. readMeter is the audio side's.
     bool readMeter(int index, float& reading);
     // scalePercent: 100 or 200, or 0 for the editor's own size.
     bool renderEditor(const std::string& pngPath, int scalePercent = 0);

@@ -13,10 +13,12 @@ namespace merlow::render
 enum ExitCode : int
 {
     kExitOk = 0,
-    kExitUsage = 1,      // command line, unknown parameter, value outside its range
-    kExitFile = 2,       // audio, preset or state file cannot be read or written
-    kExitPlugin = 3,     // library missing, not a VST 2.4 plug-in, or it refused a request
-    kExitScreenshot = 4, // the editor could not be rendered; the audio output was still written
+    kExitUsage = 1,        // command line, unknown parameter, value outside its range
+    kExitFile = 2,         // audio, preset or state file cannot be read or written
+    kExitPlugin = 3,       // library missing, not a VST 2.4 plug-in, or it refused a request
+    kExitScreenshot = 4,   // the editor could not be rendered; the audio output was still written
+    kExitTruncated = 5,    // an input held fewer frames than its header says; what it held was rendered
+    kExitTargetMissed = 6, // the loudness target was out of reach; the nearest output was written
     kExitInterrupted = 130,
 };
 

@@ -1,9 +1,9 @@
 #include "host/Renderer.h"
 
 #include "host/AudioFiles.h"
-#include "host/LevelAnalysis.h"
 #include "host/PluginInstance.h"
 #include "host/RenderError.h"
+#include "host/StreamAnalysis.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +42,83 @@ struct ChannelBuffers
     std::vector<float*> pointers;
 };
 
+// libsndfile reads and writes straight through to the file, one system call per request: the file is
+// read and written in large pieces while the plug-in gets its blocks of whatever size.
+constexpr int64_t kFileFrames = 1 << 14;
+
+class CBufferedInput
+{
+  public:
+    CBufferedInput(CAudioReader& reader)
+        : reader(reader), channels(reader.channels()), data(static_cast<size_t>(kFileFrames * channels))
+    {
+    }
+    // As CAudioReader::read: fewer than count frames only at the end.
+    int64_t read(float* interleaved, int64_t count)
+    {
+        int64_t done = 0;
+        while (done < count)
+        {
+            if (position == held)
+            {
+                if (ended)
+                    break;
+                held = reader.read(data.data(), kFileFrames);
+                position = 0;
+                ended = held < kFileFrames;
+                if (held == 0)
+                    break;
+            }
+            const int64_t taken = std::min(count - done, held - position);
+            std::copy_n(data.data() + position * channels, taken * channels, interleaved + done * channels);
+            position += taken;
+            done += taken;
+        }
+        return done;
+    }
+
+  private:
+    CAudioReader& reader;
+    int channels;
+    std::vector<float> data;
+    int64_t held = 0, position = 0;
+    bool ended = false;
+};
+
+class CBufferedOutput
+{
+  public:
+    CBufferedOutput(CAudioWriter& writer, int channels)
+        : writer(writer), channels(channels), data(static_cast<size_t>(kFileFrames * channels))
+    {
+    }
+    void write(const float* interleaved, int64_t count)
+    {
+        while (count > 0)
+        {
+            const int64_t taken = std::min(count, kFileFrames - held);
+            std::copy_n(interleaved, taken * channels, data.data() + held * channels);
+            held += taken;
+            interleaved += taken * channels;
+            count -= taken;
+            if (held == kFileFrames)
+                flush();
+        }
+    }
+    void flush()
+    {
+        if (held > 0)
+            writer.write(data.data(), held);
+        held = 0;
+    }
+
+  private:
+    CAudioWriter& writer;
+    int channels;
+    std::vector<float> data;
+    int64_t held = 0;
+};
+
 } // namespace
 
 double gainReductionDb(float reading)
@@ -51,7 +128,7 @@ double gainReductionDb(float reading)
 }
 
 RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWriter& writer,
-                        CLevelAnalysis& inputLevels, CLevelAnalysis& outputLevels,
+                        CStreamAnalysis* inputLevels, CStreamAnalysis* outputLevels,
                         const RenderSettings& settings)
 {
     const int channels = reader.channels();
@@ -62,6 +139,8 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
     ChannelBuffers inputs(std::max(plugin.numInputs(), channels), block);
     ChannelBuffers outputs(std::max(plugin.numOutputs(), channels), block);
     std::vector<float> interleaved(static_cast<size_t>(block) * static_cast<size_t>(channels));
+    CBufferedInput input(reader);
+    CBufferedOutput output(writer, channels);
 
     RenderStats stats;
     stats.latency = static_cast<int>(latency);
@@ -89,9 +168,10 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
         int64_t fromFile = 0;
         if (!inputEnded)
         {
-            fromFile = reader.read(interleaved.data(), block);
+            fromFile = input.read(interleaved.data(), block);
             inputEnded = fromFile < block;
-            inputLevels.add(interleaved.data(), fromFile);
+            if (inputLevels != nullptr)
+                inputLevels->add(interleaved.data(), fromFile);
             read += fromFile;
         }
         int64_t frames = block;
@@ -146,14 +226,16 @@ RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWri
                         sample = std::copysign(1.0f, sample);
                         ++stats.clippedSamples;
                     }
-            outputLevels.add(interleaved.data(), count);
-            writer.write(interleaved.data(), count);
+            if (outputLevels != nullptr)
+                outputLevels->add(interleaved.data(), count);
+            output.write(interleaved.data(), count);
             stats.outputFrames += count;
         }
         processed += frames;
         if (settings.progress && reader.frames() > 0)
             settings.progress(static_cast<double>(read) / static_cast<double>(reader.frames()));
     }
+    output.flush();
     stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     stats.inputFrames = read;
     stats.largestGainReductionDb = gainReductionDb(deepestReading);

@@ -11,8 +11,8 @@ namespace merlow::render
 
 class CAudioReader;
 class CAudioWriter;
-class CLevelAnalysis;
 class CPluginInstance;
+class CStreamAnalysis;
 
 struct RenderSettings
 {
@@ -35,12 +35,13 @@ struct RenderStats
     int64_t clippedSamples = 0;      // beyond full scale in an integer output file, written at full scale
     bool gainReductionKnown = false; // the plug-in answered the private meter read-out
     double largestGainReductionDb = 0.0;
-    double seconds = 0.0; // wall-clock time of the render loop
+    double seconds = 0.0; // wall-clock time of the render loop (the caller adds the analyses' wait)
 };
 
-// Throws CRenderError for a file error or an interruption; the output is then left unfinished.
+// Throws CRenderError for a file error or an interruption; the output is then left unfinished. The
+// analyses are fed the input as read and the output as written; either may be null when not wanted.
 RenderStats renderAudio(CPluginInstance& plugin, CAudioReader& reader, CAudioWriter& writer,
-                        CLevelAnalysis& inputLevels, CLevelAnalysis& outputLevels,
+                        CStreamAnalysis* inputLevels, CStreamAnalysis* outputLevels,
                         const RenderSettings& settings);
 
 // The gain reduction in dB of the plug-in's gain-reduction meter reading (log units: gain 2^(32 x reading)).

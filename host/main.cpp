@@ -1,20 +1,22 @@
 // merlow-render: renders audio files offline through a VST 2.4 plug-in, loaded and driven as a DAW does.
-#include "host/AudioFiles.h"
+#include "host/AtomicFile.h"
 #include "host/CommandLine.h"
-#include "host/LevelAnalysis.h"
+#include "host/JsonReport.h"
 #include "host/ParameterControl.h"
 #include "host/PluginInstance.h"
+#include "host/PresetLookup.h"
 #include "host/RenderError.h"
-#include "host/Renderer.h"
+#include "host/RenderJob.h"
 #include "host/Report.h"
-#include "host/StateFiles.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 using namespace merlow::render;
@@ -22,8 +24,8 @@ using namespace merlow::render;
 namespace
 {
 
-// Files shorter than this render too fast for a progress bar to help.
-constexpr double kProgressFromSeconds = 10.0;
+// A progress bar only for runs that last long enough for one to help.
+constexpr double kProgressAfterSeconds = 0.5;
 constexpr int kListSampleRate = 48000;
 
 std::atomic<bool> interruptRequested{false};
@@ -42,176 +44,248 @@ void installInterruptHandlers()
         ::sigaction(signal, &action, nullptr);
 }
 
-std::string defaultPluginPath()
+std::string programFolder()
 {
     std::error_code ec;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::filesystem::path folder = ec ? std::filesystem::path(".") : program.parent_path();
-    return (folder / ".." / "lib" / "vst" / "MerlowLimiter.so").lexically_normal().string();
+    return ec ? std::string(".") : program.parent_path().string();
 }
 
-void note(const std::string& text)
+std::string defaultPluginPath()
 {
-    std::fprintf(stderr, "merlow-render: note: %s\n", text.c_str());
+    return (std::filesystem::path(programFolder()) / ".." / "lib" / "vst" / "MerlowLimiter.so")
+        .lexically_normal()
+        .string();
 }
 
-// State from files first, then the single settings, so a --set always has the last word.
-void applyStateOptions(CPluginInstance& plugin, const RenderOptions& options)
+std::string joined(const std::vector<std::string>& words)
 {
-    if (!options.stateIn.empty())
-        loadStateFile(plugin, StateKind::bank, options.stateIn);
-    if (!options.presetIn.empty())
-        loadStateFile(plugin, StateKind::preset, options.presetIn);
-    for (const ParameterSetting& setting : options.settings)
-        applySetting(plugin, setting);
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : ", ") + word;
+    return text;
 }
 
-void checkChannels(CPluginInstance& plugin, const std::string& library, int channels)
+// --preset NAME as a file: a preset of the library, or the path it is.
+std::string resolvePreset(const std::string& name, const std::string& library)
 {
-    if (plugin.numInputs() >= channels && plugin.numOutputs() >= channels)
-        return;
-    throw CRenderError(kExitPlugin, "'" + library + "' has " + std::to_string(plugin.numInputs()) +
-                                        " input(s) and " + std::to_string(plugin.numOutputs()) +
-                                        " output(s); it cannot render a " +
-                                        (channels == 1 ? "mono" : "stereo") + " file");
-}
-
-// Every file the run writes must be a file of its own, and none of them the input.
-void checkDistinctOutputs(const RenderOptions& options)
-{
-    checkOutputIsNotInput(options.input, options.output);
-    const std::string named[] = {options.output, options.presetOut, options.stateOut, options.screenshot};
-    for (size_t i = 1; i < std::size(named); ++i)
+    if (name.empty())
+        return name;
+    const std::vector<std::string> folders = presetFolders(library, programFolder());
+    const std::string found = findPresetFile(name, folders);
+    std::error_code ec;
+    if (found != name || std::filesystem::exists(name, ec))
+        return found;
+    const std::string extension = ".vpt";
+    const bool hasExtension = name.size() > extension.size() &&
+                              name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+    if (hasExtension && name.find('/') == std::string::npos)
     {
-        if (named[i].empty())
-            continue;
-        if (isSameFile(options.input, named[i]))
-            throw CRenderError(kExitFile, "'" + named[i] + "' is the INPUT file; choose another name");
-        for (size_t j = 0; j < i; ++j)
-            if (!named[j].empty() && isSameFile(named[i], named[j]))
-                throw CRenderError(kExitFile,
-                                   "'" + named[i] + "' is named for two outputs; choose another name");
+        // Loud.vpt where the library has Loud: a name, given as a file.
+        const std::string stem = name.substr(0, name.size() - extension.size());
+        if (findPresetFile(stem, folders) != stem)
+            throw CRenderError(kExitFile, "there is no file '" + name +
+                                              "'; the preset library has one named '" + stem +
+                                              "': --preset " + stem);
+        return name;
     }
+    if (hasExtension || name.find('/') != std::string::npos)
+        return name;
+    const std::vector<std::string> names = presetNames(folders);
+    throw CRenderError(kExitFile,
+                       "no preset named '" + name + "' in " +
+                           (folders.empty() ? std::string("the preset library") : joined(folders)) +
+                           (names.empty() ? "" : " (it has: " + joined(names) + ")") +
+                           ", and no file of that name");
 }
 
-std::string describePlugin(CPluginInstance& plugin, const std::string& library)
-{
-    std::string text = plugin.effectName();
-    if (text.empty())
-        text = std::filesystem::path(library).filename().string();
-    const std::string vendor = plugin.vendorName();
-    return vendor.empty() ? text : text + " (" + vendor + ")";
-}
-
-LevelFigures figuresOf(const CLevelAnalysis& levels)
-{
-    return {levels.samplePeakDb(), levels.truePeakDb(), levels.loudnessLufs()};
-}
-
-int listOnly(const RenderOptions& options, const std::string& library)
+int listOnly(const RenderOptions& options, const std::string& library, const std::string& presetFile)
 {
     CPluginInstance plugin(library, 2);
     plugin.open();
     plugin.setSampleRate(kListSampleRate);
     plugin.setBlockSize(options.blockSize);
-    applyStateOptions(plugin, options);
+    applyStateOptions(plugin, options, presetFile);
     listParameters(plugin, std::cout);
     return kExitOk;
 }
 
-int render(const RenderOptions& options, const std::string& library)
+void prepareOutputFolder(const std::string& folder)
 {
-    checkDistinctOutputs(options);
-    CAudioReader reader(options.input);
-    const int channels = reader.channels();
-    CAudioWriter writer(options.output, channels, reader.sampleRate(), reader.format(), options.sampleFormat);
-    if (!writer.note().empty())
-        note(writer.note());
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec))
+        return;
+    if (!std::filesystem::create_directory(folder, ec))
+        throw CRenderError(kExitFile, "cannot make the output folder '" + folder +
+                                          "': " + (ec ? ec.message() : "it is in the way of a file"));
+}
 
-    CPluginInstance plugin(library, channels);
-    plugin.open();
-    plugin.setSampleRate(static_cast<float>(reader.sampleRate()));
-    plugin.setBlockSize(options.blockSize);
-    checkChannels(plugin, library, channels);
-    applyStateOptions(plugin, options);
-    plugin.resume();
-    checkChannels(plugin, library, channels);
+// What a run prints while its files render: the warnings and lines of files, and the progress bar, which
+// is taken down for every line and drawn again by the next update.
+class CConsole
+{
+  public:
+    explicit CConsole(bool progress) : bar(progress, stderr), started(std::chrono::steady_clock::now()) {}
 
-    CLevelAnalysis inputLevels(channels, reader.sampleRate());
-    CLevelAnalysis outputLevels(channels, reader.sampleRate());
-    const bool longRender = static_cast<double>(reader.frames()) > kProgressFromSeconds * reader.sampleRate();
-    CProgressBar progress(::isatty(STDERR_FILENO) == 1 && longRender, stderr);
-    RenderSettings settings;
-    settings.blockSize = options.blockSize;
-    settings.keepLatency = options.keepLatency;
-    settings.leaveLastMeterReading = !options.screenshot.empty();
-    settings.progress = [&](double done) { progress.update(done); };
-    settings.interrupted = [] { return interruptRequested.load(); };
-    const RenderStats stats = renderAudio(plugin, reader, writer, inputLevels, outputLevels, settings);
-    progress.finish();
-    if (stats.clippedSamples > 0)
-        note(std::to_string(stats.clippedSamples) + " samples beyond full scale were clipped in the " +
-             writer.describe() + " output");
-
-    // The editor is pictured after the last block and before suspend, so it shows the render's state.
-    std::unique_ptr<CAtomicFile> picture;
-    bool pictureMade = false;
-    if (!options.screenshot.empty())
+    void line(std::FILE* stream, const std::string& text)
     {
-        picture = std::make_unique<CAtomicFile>(options.screenshot);
-        std::error_code ec;
-        pictureMade = plugin.renderEditor(picture->temporaryPath(), options.screenshotScale) &&
-                      std::filesystem::file_size(picture->temporaryPath(), ec) > 0 && !ec;
+        std::lock_guard<std::mutex> guard(lock);
+        bar.finish();
+        std::fputs(text.c_str(), stream);
+        std::fflush(stream);
     }
-    plugin.suspend();
-
-    std::unique_ptr<CAtomicFile> presetFile, stateFile;
-    const auto prepare = [&](std::unique_ptr<CAtomicFile>& file, const std::string& path, StateKind kind)
+    void progress(double done, const std::string& label)
     {
-        if (path.empty())
+        if (!bar.isShown() ||
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() <
+                kProgressAfterSeconds)
             return;
-        const std::vector<unsigned char> bytes = takeState(plugin, kind);
-        file = std::make_unique<CAtomicFile>(path);
-        file->write(bytes.data(), bytes.size());
+        std::lock_guard<std::mutex> guard(lock);
+        bar.update(done, label);
+    }
+    void finish()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        bar.finish();
+    }
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+
+  private:
+    std::mutex lock;
+    CProgressBar bar;
+    std::chrono::steady_clock::time_point started;
+};
+
+int renderAll(const RenderOptions& options, const std::string& library, const std::string& presetFile)
+{
+    const std::vector<FileJob> jobs = plannedFiles(options);
+    prepareOutputFolder(options.outputDir);
+    const bool batch = jobs.size() > 1;
+    const bool jsonToStdout = options.reportJson == "-";
+    const bool humanReport = !options.quiet && !jsonToStdout;
+    const bool wantsJson = !options.reportJson.empty();
+    // The report file is made now, so that a folder it cannot be written to fails before any render.
+    std::unique_ptr<CAtomicFile> jsonFile;
+    if (wantsJson && !jsonToStdout)
+    {
+        for (const FileJob& job : jobs)
+            for (const std::string& other :
+                 {job.input, job.output, options.presetOut, options.stateOut, options.screenshot})
+                if (!other.empty() && isSameFile(options.reportJson, other))
+                    throw CRenderError(kExitFile, "'" + options.reportJson +
+                                                      "' is named for the report and as '" + other +
+                                                      "'; choose another name");
+        jsonFile = std::make_unique<CAtomicFile>(options.reportJson);
+    }
+
+    CConsole console(::isatty(STDERR_FILENO) == 1);
+    std::vector<RenderReport> reports(jobs.size());
+    std::vector<std::atomic<double>> done(jobs.size());
+    const auto overall = [&]
+    {
+        double sum = 0.0;
+        for (const auto& share : done)
+            sum += share.load(std::memory_order_relaxed);
+        return sum / static_cast<double>(jobs.size());
     };
-    prepare(presetFile, options.presetOut, StateKind::preset);
-    prepare(stateFile, options.stateOut, StateKind::bank);
-    writer.finish();
+    const std::string label = batch ? "rendering " + std::to_string(jobs.size()) + " files" : "rendering";
 
-    // Everything is complete under temporary names; only now does any of it take its real name.
-    RenderReport report;
-    writer.commit();
-    for (CAtomicFile* file : {presetFile.get(), stateFile.get()})
-        if (file != nullptr)
+    const auto renderOne = [&](size_t index)
+    {
+        const FileJob& job = jobs[index];
+        const std::string prefix = "merlow-render: " + (batch ? job.input + ": " : std::string());
+        JobContext context;
+        context.options = &options;
+        context.library = library;
+        context.presetFile = presetFile;
+        // The input's levels are shown by the report of one file and by the JSON report.
+        context.measureInput = wantsJson || (humanReport && !batch);
+        context.measureOutput = wantsJson || humanReport;
+        context.interrupted = [] { return interruptRequested.load(); };
+        context.progress = [&, index](double share)
         {
-            file->commit();
-            report.alsoWritten.push_back(file->targetPath());
+            done[index].store(share, std::memory_order_relaxed);
+            console.progress(overall(), label);
+        };
+        context.warn = [&, prefix](const std::string& text)
+        { console.line(stderr, prefix + "warning: " + text + "\n"); };
+        context.note = [&, prefix](const std::string& text)
+        { console.line(stderr, prefix + "note: " + text + "\n"); };
+        if (interruptRequested)
+        {
+            reports[index].input = job.input;
+            reports[index].output = job.output;
+            reports[index].exitCode = kExitInterrupted;
+            reports[index].error = "interrupted before it started";
+            return;
         }
-    if (pictureMade)
-    {
-        picture->commit();
-        report.alsoWritten.push_back(picture->targetPath());
-    }
+        reports[index] = renderFile(job, context);
+        done[index].store(1.0, std::memory_order_relaxed);
+        const RenderReport& report = reports[index];
+        if (!report.written && report.exitCode != kExitInterrupted)
+            console.line(stderr, prefix + report.error + "\n");
+        if (batch && humanReport && report.written)
+            console.line(stdout, formatResultLine(report));
+    };
 
-    if (!options.quiet)
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers =
+        std::min(jobs.size(), options.jobs > 0 ? static_cast<size_t>(options.jobs) : cores);
+    if (workers <= 1)
+        for (size_t i = 0; i < jobs.size(); ++i)
+            renderOne(i);
+    else
     {
-        report.plugin = describePlugin(plugin, library);
-        report.input = options.input;
-        report.inputFormat = reader.describe();
-        report.output = options.output;
-        report.outputFormat = writer.describe();
-        report.channels = channels;
-        report.sampleRate = reader.sampleRate();
-        report.keepLatency = options.keepLatency;
-        report.inputLevels = figuresOf(inputLevels);
-        report.outputLevels = figuresOf(outputLevels);
-        report.stats = stats;
-        std::cout << formatReport(report) << std::flush;
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> threads;
+        for (size_t w = 0; w < workers; ++w)
+            threads.emplace_back(
+                [&]
+                {
+                    for (size_t i = next++; i < jobs.size(); i = next++)
+                        renderOne(i);
+                });
+        for (std::thread& thread : threads)
+            thread.join();
     }
-    if (picture && !pictureMade)
-        throw CRenderError(kExitScreenshot,
-                           "this plug-in cannot render its editor; the audio output was written");
-    return kExitOk;
+    console.finish();
+
+    int exitCode = kExitOk;
+    bool interrupted = false;
+    for (const RenderReport& report : reports)
+    {
+        interrupted = interrupted || report.exitCode == kExitInterrupted;
+        if (exitCode == kExitOk)
+            exitCode = report.exitCode;
+    }
+    if (!batch && humanReport && reports.front().written)
+        std::cout << formatReport(reports.front()) << std::flush;
+    if (batch && humanReport)
+        std::cout << formatSummary(reports, console.seconds()) << std::flush;
+    // The error of a file that was written (its editor picture failed) comes after its report.
+    for (const RenderReport& report : reports)
+        if (report.written && !report.error.empty())
+            std::fprintf(stderr, "merlow-render: %s%s\n", batch ? (report.input + ": ").c_str() : "",
+                         report.error.c_str());
+    if (interrupted)
+        std::fprintf(stderr, "merlow-render: interrupted; %s\n",
+                     batch ? "the files not yet complete were not written" : "no output was written");
+
+    if (wantsJson)
+    {
+        const std::string json = formatJsonReport(reports);
+        if (jsonFile)
+        {
+            jsonFile->write(json.data(), json.size());
+            jsonFile->commit();
+        }
+        else
+            std::cout << json << std::flush;
+    }
+    return interrupted ? kExitInterrupted : exitCode;
 }
 
 } // namespace
@@ -221,16 +295,24 @@ int main(int argc, char** argv)
     try
     {
         const RenderOptions options = parseCommandLine(argc, argv);
-        const std::string library = options.pluginPath.empty() ? defaultPluginPath() : options.pluginPath;
         if (options.showHelp)
         {
             std::cout << helpText(defaultPluginPath());
             return kExitOk;
         }
+        if (options.showVersion)
+        {
+            std::cout << versionText();
+            return kExitOk;
+        }
+        const std::string library = options.pluginPath.empty() ? defaultPluginPath() : options.pluginPath;
         installInterruptHandlers();
+        const std::string presetFile = resolvePreset(options.presetIn, library);
+        if (!options.listParameters)
+            return renderAll(options, library, presetFile);
         try
         {
-            return options.listParameters ? listOnly(options, library) : render(options, library);
+            return listOnly(options, library, presetFile);
         }
         catch (const CRenderError& error)
         {

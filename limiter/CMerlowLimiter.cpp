@@ -22,13 +22,6 @@ float* blockValue(uint8_t* block, int row)
 {
     return reinterpret_cast<float*>(block + CMerlowProgram::kNameSize) + row;
 }
-
-CLimiterProcessor* newProcessor(int channels)
-{
-    if (channels == 1)
-        return new (std::nothrow) CMonoLimiterProcessor();
-    return new (std::nothrow) CStereoLimiterProcessor();
-}
 } // namespace
 
 CMerlowLimiter::CMerlowLimiter(audioMasterCallback audioMaster)
@@ -36,12 +29,12 @@ CMerlowLimiter::CMerlowLimiter(audioMasterCallback audioMaster)
 {
     for (int i = 0; i < kProgramCount; ++i)
     {
-        programs[i] = new CMerlowProgram(numStoredParameters);
+        CMerlowProgram& program = programBank.at(i);
         for (int p = 0; p < numStoredParameters; ++p)
-            programs[i]->setValue(p, kLimiterParameterTable[p].defaultValue);
+            program.setValue(p, kLimiterParameterTable[p].defaultValue);
         char name[32];
         std::snprintf(name, sizeof(name), "Default %d", i + 1);
-        programs[i]->setName(name);
+        program.setName(name);
     }
     canProcessReplacing(true);
     canDoubleReplacing(false);
@@ -54,7 +47,6 @@ CMerlowLimiter::CMerlowLimiter(audioMasterCallback audioMaster)
         setEditor(parts.editor);
         setEditorHooks(parts.hooks);
     }
-    processWhenBypassed = true;
 }
 
 CMerlowLimiter::~CMerlowLimiter() = default;
@@ -102,9 +94,12 @@ VstInt32 CMerlowLimiter::processAudio(float** channelInputs, float** outputs, Vs
 {
     CEngineUse use(engine);
     if (!use || !isResumed)
+    {
+        writeSilence(outputs, sampleFrames);
         return 0;
+    }
     CLimiterEngine& e = use->getEngine();
-    if (numOutputs == 2)
+    if (channels.getOutputs() == 2)
         e.processBlockStereo(channelInputs[0], channelInputs[1], outputs[0], outputs[1], sampleFrames,
                              replacing, bypassed);
     else
@@ -119,38 +114,50 @@ void CMerlowLimiter::updateLatency()
     ioChanged();
 }
 
-bool CMerlowLimiter::hostNeedsChannelCorrection() const
+CLimiterProcessor* CMerlowLimiter::newProcessor(int channels)
 {
-    return maxChannels > 1 && std::strcmp(hostProductString, "Cubase VST") == 0 && hostVendorVersion >= 8200;
+    if (channels == 1)
+        return new (std::nothrow) CMonoLimiterProcessor();
+    return new (std::nothrow) CStereoLimiterProcessor();
 }
 
 void CMerlowLimiter::prepareSpareEngine()
 {
     // The host channel correction switches to a mono engine from inside a process call; it is made here, on
     // the user-interface thread, for the hosts that may need it.
-    if (hostNeedsChannelCorrection() && numOutputs == 2 && !engine.hasSpare(1))
+    if (host.mayHalfShareMonoBuffers() && channels.getMaxChannels() > 1 && channels.getOutputs() == 2 &&
+        !engine.hasSpare(1))
         engine.setSpare(newProcessor(1), 1);
 }
 
 VstInt32 CMerlowLimiter::createEngine(int channels, bool /*fromOpen*/)
 {
-    CLimiterProcessor* processor = engine.takeSpare(channels == 1 ? 1 : 2);
+    const int count = channels == 1 ? 1 : 2;
+    const bool inCallback = notifier.inAudioCallback();
+    // Inside the audio callback (the channel correction) only the engine prepared on the user-interface
+    // thread may be used; should a pin query on another thread have taken it or the last free retire slot
+    // meanwhile, the correction fails rather than allocate or free here.
+    CLimiterProcessor* processor = engine.takeSpare(count);
+    if (!processor && inCallback)
+        return kEngineAllocationFailed;
     if (!processor)
         processor = newProcessor(channels);
     while (!engine.replace(processor))
     {
+        if (inCallback)
+        {
+            engine.setSpare(processor, count);
+            return kEngineAllocationFailed;
+        }
         // Every retire slot is taken by processors that some use still holds; they are released within one
-        // process call. Only a user-interface thread ever gets here.
+        // process call.
         engine.reclaim();
         std::this_thread::yield();
     }
     if (!processor)
         return kEngineAllocationFailed;
-    if (editorHooks)
-    {
-        editorHooks->setChannelLayout(channels);
-        editorHooks->setReconControlsHidden(false);
-    }
+    notifier.setChannelLayout(channels);
+    notifier.setReconControlsHidden(false);
     return 0;
 }
 
@@ -163,7 +170,7 @@ VstInt32 CMerlowLimiter::startEngine(int /*channels*/, bool channelsChanged)
         use->setSampleRate(sampleRate);
         use->reset();
     }
-    setProgram(curProgram);
+    reapplyCurrentProgram();
     updateLatency();
     if (channelsChanged)
         ioChanged();
@@ -184,7 +191,8 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
     switch (index)
     {
     case kInputGain:
-        e.setInputGain(std::pow(10.0, (static_cast<double>(plain) - 18.0) * 0.05));
+        // On the engine's internal scale, whose ceiling is exactly 0.125: 0 dB is unity.
+        e.setInputGain(0.125 * std::pow(10.0, static_cast<double>(plain) * 0.05));
         break;
     case kAttack:
         e.setAttack(plain * kTimeScale);
@@ -241,9 +249,8 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
         break;
     default:
         // Peak Hold, Release2 and About Box reach no engine setter.
-        return;
+        break;
     }
-    use->parameterChanged(index);
 }
 
 bool CMerlowLimiter::getSpecialDisplay(VstInt32 index, float value, char* text)

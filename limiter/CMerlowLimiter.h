@@ -1,5 +1,11 @@
 // The limiter plug-in: creates the engine for the channel count, maps each parameter to its engine setters,
 // reports the latency and supplies the names and the dither texts.
+//
+// Threads: as CMerlowAudioEffectX, whose operations these complete: processAudio on the audio thread,
+// applyParameter, the texts and the value conversions of the records on any thread, the engine's creation
+// and start on the user-interface thread (and inside the first process call for the channel correction, when
+// createEngine only takes the spare engine prepareSpareEngine made), vendorSpecific on the user-interface
+// thread.
 #pragma once
 
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
@@ -29,6 +35,8 @@ class CMerlowLimiter : public CMerlowAudioEffectX
 
     static constexpr VstInt32 kEngineAllocationFailed = static_cast<VstInt32>(0xA1000003u);
 
-  private:
-    bool hostNeedsChannelCorrection() const;
+  protected:
+    // A new engine processor for one or two channels, or null when it cannot be allocated. User-interface
+    // thread.
+    virtual CLimiterProcessor* newProcessor(int channels);
 };

@@ -250,7 +250,13 @@ void CMerlowLimiterEditor::createMeters()
 void CMerlowLimiterEditor::close()
 {
     if (frame)
+    {
+        // What is still pending reaches the controls while they exist; from here on the window counts as
+        // closed, so news delivered while the preset bar hands over its state touches no control.
+        applyPendingNotifications();
+        windowOpen = false;
         forgetControls();
+    }
     CMerlowEditor::close();
 }
 

@@ -2,7 +2,7 @@
 // input and output meters with clip and over lights, and the gain-reduction meter, on a 511 x 337 background
 // (a mono one for the one-channel build). The plug-in object creates it once and keeps it for its life; the
 // host opens and closes the window any number of times in between.
-// Threads: as CMerlowEditor (setParameter from any thread, everything else on the user-interface thread).
+// Threads: as CMerlowEditor (user-interface thread only; news from the plug-in through its pending record).
 #pragma once
 
 #include "CommonPluginCode/CMerlowEditor.h"

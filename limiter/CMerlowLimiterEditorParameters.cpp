@@ -36,8 +36,6 @@ bool ditherOff(float mode)
 
 void CMerlowLimiterEditor::setParameter(VstInt32 index, float v)
 {
-    if (deferIfOffThread(index))
-        return;
     if (!windowOpen || !frame)
         return;
     const float p = plugin->getPlainValue(index);

@@ -5,7 +5,8 @@
 // File dialogs of the file selector: save with a file type, open, choose a folder. They block the calling
 // thread (the user-interface thread) until the user answers and allocate; never call them from the audio
 // thread. Every chooser returns true with the chosen full path in result, or false (result untouched) when
-// the user cancelled or no dialog can be shown.
+// the user cancelled or no dialog can be shown. Where the system has no file dialog, the path is asked as a
+// line of text in the plug-in's window (WindowDialogs.h).
 
 namespace platform
 {

@@ -11,8 +11,10 @@ namespace platform
 
 struct FolderEntry
 {
-    std::string name; // the entry's name inside the folder, without any path
-    bool isDirectory; // true for folders, including links that lead to a folder
+    std::string name;           // the entry's name inside the folder, without any path
+    bool isDirectory;           // true for folders, including links that lead to a folder
+    bool isRegularFile = false; // true for plain files, including links that lead to one; false for named
+                                // pipes, devices, sockets and dangling links
 };
 
 // Appends the entries of a folder to entries in the order the file system lists them (no sorting), leaving

@@ -1,8 +1,9 @@
 #pragma once
 
 // Plain message boxes without an owner window. They block the calling thread (the host's user-interface
-// thread) until the user answers; never call them from the audio thread. When no desktop dialog can be
-// shown, showMessage writes the text to stderr and askOkCancel answers Cancel, the safe choice.
+// thread) until the user answers; never call them from the audio thread. When the system can show no dialog,
+// the plug-in's window shows it (the window dialogs installed for the thread, WindowDialogs.h); failing that
+// too, showMessage writes the text to stderr and askOkCancel answers Cancel, the safe choice.
 
 namespace platform
 {

@@ -12,6 +12,10 @@ inline constexpr std::size_t kMaxPathLength = 259;
 // The platform's path separator: '/' on POSIX, '\\' on Windows.
 char pathSeparator();
 
+// Whether a path names the same place whatever the process's current directory (and, on Windows, its
+// current drive) is: "/..." on POSIX; "X:\\...", "X:/..." or a network path "\\\\server\\..." on Windows.
+bool isAbsolutePath(const char* path);
+
 // The per-user folder of the preset library for a product, at most kMaxPathLength characters.
 // POSIX: $XDG_DATA_HOME (or ~/.local/share) + "/Dravik/Merlow Plugins/Presets/Native/" + productName.
 // When no data folder can be found, or the result would be too long, the system-wide base

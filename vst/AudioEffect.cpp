@@ -11,17 +11,28 @@ AudioEffect* toObject(AEffect* e)
     return e ? static_cast<AudioEffect*>(e->object) : nullptr;
 }
 
+// The host's calls come in through these thunks. Nothing is thrown across the host interface: an exception
+// that leaves the plug-in object becomes the failure answer of the call (0, 0.0 or nothing), and the host
+// carries on.
 VstIntPtr VSTCALL dispatchThunk(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                 float opt)
 {
     AudioEffect* object = toObject(e);
     if (!object)
         return 0;
-    VstIntPtr result = object->dispatcher(opcode, index, value, ptr, opt);
+    VstIntPtr result = 0;
+    try
+    {
+        result = object->dispatcher(opcode, index, value, ptr, opt);
+    }
+    catch (...)
+    {
+        result = 0;
+    }
     if (opcode == effClose)
     {
         // The host hands the object back with effClose: it is ours to delete, and the host never touches the
-        // record again.
+        // record again. So it goes even when closing failed.
         delete object;
         return 1;
     }
@@ -30,32 +41,63 @@ VstIntPtr VSTCALL dispatchThunk(AEffect* e, VstInt32 opcode, VstInt32 index, Vst
 
 void VSTCALL processThunk(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    if (AudioEffect* object = toObject(e))
-        object->process(inputs, outputs, sampleFrames);
+    try
+    {
+        if (AudioEffect* object = toObject(e))
+            object->process(inputs, outputs, sampleFrames);
+    }
+    catch (...)
+    {
+    }
 }
 
 void VSTCALL processReplacingThunk(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames)
 {
-    if (AudioEffect* object = toObject(e))
-        object->processReplacing(inputs, outputs, sampleFrames);
+    try
+    {
+        if (AudioEffect* object = toObject(e))
+            object->processReplacing(inputs, outputs, sampleFrames);
+    }
+    catch (...)
+    {
+    }
 }
 
 void VSTCALL processDoubleReplacingThunk(AEffect* e, double** inputs, double** outputs, VstInt32 sampleFrames)
 {
-    if (AudioEffect* object = toObject(e))
-        object->processDoubleReplacing(inputs, outputs, sampleFrames);
+    try
+    {
+        if (AudioEffect* object = toObject(e))
+            object->processDoubleReplacing(inputs, outputs, sampleFrames);
+    }
+    catch (...)
+    {
+    }
 }
 
 void VSTCALL setParameterThunk(AEffect* e, VstInt32 index, float value)
 {
-    if (AudioEffect* object = toObject(e))
-        object->setParameter(index, value);
+    try
+    {
+        if (AudioEffect* object = toObject(e))
+            object->setParameter(index, value);
+    }
+    catch (...)
+    {
+    }
 }
 
 float VSTCALL getParameterThunk(AEffect* e, VstInt32 index)
 {
-    AudioEffect* object = toObject(e);
-    return object ? object->getParameter(index) : 0.0f;
+    try
+    {
+        AudioEffect* object = toObject(e);
+        return object ? object->getParameter(index) : 0.0f;
+    }
+    catch (...)
+    {
+        return 0.0f;
+    }
 }
 } // namespace
 

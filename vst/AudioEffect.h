@@ -1,9 +1,13 @@
 // The plug-in object a host drives: owns the AEffect record handed to the host and turns the host's calls
 // (dispatcher opcodes and the audio and parameter callbacks) into virtual operations. Derived classes
 // override what they support; everything else answers as a plug-in that does not support it.
+// An exception thrown by any of these operations never reaches the host: the record's callbacks catch it and
+// give the call's failure answer (0, 0.0 or nothing).
 #pragma once
 
 #include "vst/VstAbi.h"
+
+#include <atomic>
 
 class AEffEditor;
 
@@ -42,9 +46,10 @@ class AudioEffect
     virtual float getParameter(VstInt32 /*index*/) { return 0.0f; }
     virtual void setParameterAutomated(VstInt32 index, float value);
 
-    // Programs and texts.
-    virtual void setProgram(VstInt32 program) { curProgram = program; }
-    virtual VstInt32 getProgram() { return curProgram; }
+    // Programs, texts and chunks: any thread (some hosts select programs and restore chunks from their audio
+    // thread).
+    virtual void setProgram(VstInt32 program) { curProgram.store(program, std::memory_order_relaxed); }
+    virtual VstInt32 getProgram() { return curProgram.load(std::memory_order_relaxed); }
     virtual void setProgramName(char* /*name*/) {}
     virtual void getProgramName(char* name) { *name = 0; }
     virtual void getParameterLabel(VstInt32 /*index*/, char* label) { *label = 0; }
@@ -84,6 +89,6 @@ class AudioEffect
     VstInt32 blockSize = 1024;
     VstInt32 numPrograms;
     VstInt32 numParams;
-    VstInt32 curProgram = 0;
+    std::atomic<VstInt32> curProgram{0}; // hosts may select programs on any thread
     AEffect cEffect;
 };

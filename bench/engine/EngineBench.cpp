@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "engine/CLimiterEngine.h"
+#include "engine/CReconstructionEstimator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +21,10 @@ enum class ESetting
     dither16Type3
 };
 
-void applySetting(CLimiterEngine& engine, ESetting setting)
+void applySetting(CLimiterEngine& engine, ESetting setting, double rate)
 {
     // The plug-in's default program, shared with the engine tests.
-    EngineTest::applyDefaults(engine, 48000.0);
+    EngineTest::applyDefaults(engine, rate);
     if (setting == ESetting::meterAndAutoComp)
     {
         engine.setMeterMode(true);
@@ -55,10 +56,12 @@ std::vector<float> material(int n, double phase)
     return v;
 }
 
-void renderFrames(benchmark::State& state, ESetting setting, bool silence)
+// bypass: settled in bypass, where the chain keeps running beside the bypass delay.
+void renderFrames(benchmark::State& state, ESetting setting, bool silence, bool bypass = false,
+                  double rate = 48000.0)
 {
     CLimiterEngine engine;
-    applySetting(engine, setting);
+    applySetting(engine, setting, rate);
     const int n = kBlock * kBlocks;
     std::vector<float> inL = silence ? std::vector<float>(n, 0.0f) : material(n, 0.0);
     std::vector<float> inR = silence ? std::vector<float>(n, 0.0f) : material(n, 1.0);
@@ -67,7 +70,7 @@ void renderFrames(benchmark::State& state, ESetting setting, bool silence)
     for (auto _ : state)
     {
         engine.processBlockStereo(inL.data() + block * kBlock, inR.data() + block * kBlock, outL.data(),
-                                  outR.data(), kBlock, true, false);
+                                  outR.data(), kBlock, true, bypass);
         benchmark::DoNotOptimize(outL.data());
         benchmark::ClobberMemory();
         block = (block + 1) % kBlocks;
@@ -75,6 +78,31 @@ void renderFrames(benchmark::State& state, ESetting setting, bool silence)
     state.SetItemsProcessed(state.iterations() * kBlock);
     state.counters["ns_per_frame"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The estimate alone, as the engine calls it: runs of kRunLength stereo frames of output-scaled material.
+void BM_ReconstructionEstimateStereo(benchmark::State& state)
+{
+    constexpr int kRun = CLimiterEngine::kRunLength;
+    const int n = kBlock * kBlocks;
+    const std::vector<float> materialL = material(n, 0.0), materialR = material(n, 1.0);
+    const std::vector<double> inL(materialL.begin(), materialL.end()),
+        inR(materialR.begin(), materialR.end());
+    CReconstructionEstimator left, right;
+    double estimateL[kRun], estimateR[kRun];
+    int start = 0;
+    for (auto _ : state)
+    {
+        CReconstructionEstimator::estimateRunStereo(left, right, inL.data() + start, inR.data() + start,
+                                                    estimateL, estimateR, kRun);
+        benchmark::DoNotOptimize(estimateL);
+        benchmark::DoNotOptimize(estimateR);
+        start = (start + kRun) % n;
+    }
+    state.SetItemsProcessed(state.iterations() * kRun);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kRun,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -98,12 +126,24 @@ void BM_Dither16Type3(benchmark::State& s)
 {
     renderFrames(s, ESetting::dither16Type3, false);
 }
+void BM_DefaultsBypassed(benchmark::State& s)
+{
+    renderFrames(s, ESetting::defaults, false, true);
+}
+// Rate factor 4: the longest delays and level window (the material is the same samples).
+void BM_Defaults192k(benchmark::State& s)
+{
+    renderFrames(s, ESetting::defaults, false, false, 192000.0);
+}
 } // namespace
 
+BENCHMARK(BM_ReconstructionEstimateStereo);
 BENCHMARK(BM_Defaults);
 BENCHMARK(BM_DefaultsSilence);
 BENCHMARK(BM_MeterModeAutoComp);
 BENCHMARK(BM_MeterModeAutoCompSilence);
 BENCHMARK(BM_Dither16Type3);
+BENCHMARK(BM_DefaultsBypassed);
+BENCHMARK(BM_Defaults192k);
 
 BENCHMARK_MAIN();

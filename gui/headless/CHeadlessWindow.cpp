@@ -23,28 +23,46 @@ void CHeadlessWindow::dispatchEvents()
     {
         const CInputScript::Event e = script.take();
         script.apply(e);
-        switch (e.kind)
-        {
-        case CInputScript::Event::kPress:
-            frame->onMouseDown(script.getLocation(), script.getButtons());
-            break;
-        case CInputScript::Event::kMove:
-            frame->onMouseMoved(script.getLocation());
-            break;
-        case CInputScript::Event::kKey:
-        {
-            VstKeyCode key = e.key;
-            frame->onKeyDown(key);
-            break;
-        }
-        case CInputScript::Event::kWheel:
-            frame->onMouseWheel(e.wheel);
-            break;
-        default:
-            break;
-        }
+        dispatch(e);
     }
     dispatching = false;
+}
+
+void CHeadlessWindow::dispatch(const CInputScript::Event& e)
+{
+    switch (e.kind)
+    {
+    case CInputScript::Event::kPress:
+        frame->onMouseDown(script.getLocation(), script.getButtons());
+        break;
+    case CInputScript::Event::kMove:
+        frame->onMouseMoved(script.getLocation());
+        break;
+    case CInputScript::Event::kKey:
+    {
+        VstKeyCode key = e.key;
+        frame->onKeyDown(key);
+        break;
+    }
+    case CInputScript::Event::kWheel:
+        frame->onMouseWheel(e.wheel);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CHeadlessWindow::dispatchModalInput(int)
+{
+    if (!frame || script.empty())
+    {
+        script.releaseAll();
+        return false;
+    }
+    const CInputScript::Event e = script.take();
+    script.apply(e);
+    dispatch(e);
+    return frame != nullptr;
 }
 
 void CHeadlessWindow::pollInput()

@@ -18,6 +18,8 @@ class CHeadlessWindow : public CPlatformWindow
     using CPlatformWindow::present;
     void present(const CPixelBuffer& buffer, const CRect* areas, size_t count) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
+    // One event of the script per call; false once it has run out.
+    bool dispatchModalInput(int timeoutMs) override;
 
     CInputScript& getScript() { return script; }
     // The script of a frame that runs headless, else nullptr.
@@ -34,6 +36,8 @@ class CHeadlessWindow : public CPlatformWindow
     int getPopupCount() const { return popupCount; }
 
   private:
+    void dispatch(const CInputScript::Event& event);
+
     CFrame* frame = nullptr;
     CInputScript script;
     bool dispatching = false;

@@ -50,6 +50,7 @@ class CX11Window : public CPlatformWindow
     void takeKeyboardFocus() override;
     void releaseKeyboardFocus() override;
     bool waitForInput(int timeoutMs) override;
+    bool dispatchModalInput(int timeoutMs) override;
     void sync() override
     {
         if (display)
@@ -369,6 +370,31 @@ bool CX11Window::waitForInput(int timeoutMs)
         return true;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     return ::poll(&fd, 1, timeoutMs) > 0 && XPending(display) > 0;
+}
+
+bool CX11Window::dispatchModalInput(int timeoutMs)
+{
+    if (!display)
+        return false;
+    // A panel nobody can see would wait for an answer for ever: a hidden window takes none.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    {
+        X11Support::takeErrors(display);
+        return false;
+    }
+    if (XPending(display) == 0)
+    {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&fd, 1, timeoutMs);
+    }
+    while (display && XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+        handle(event, true);
+    }
+    return display != nullptr;
 }
 
 void CX11Window::takeKeyboardFocus()

@@ -1,6 +1,7 @@
 #if !defined(_WIN32)
 
 #include "platform/FileDialogs.h"
+#include "platform/WindowDialogs.h"
 #include "platform/posix/DialogTool.h"
 
 namespace platform
@@ -15,7 +16,7 @@ class CPosixFileDialogBackend final : public IFileDialogBackend
                         std::string& result) override
     {
         return choose(
-            title,
+            WindowPathKind::saveFile, title, initialFolder,
             [&](posix::DialogToolKind kind)
             { return posix::saveFileArguments(kind, title, initialFolder, type); },
             result);
@@ -25,7 +26,7 @@ class CPosixFileDialogBackend final : public IFileDialogBackend
                         std::string& result) override
     {
         return choose(
-            title,
+            WindowPathKind::openFile, title, initialFolder,
             [&](posix::DialogToolKind kind)
             { return posix::openFileArguments(kind, title, initialFolder, type); },
             result);
@@ -34,30 +35,39 @@ class CPosixFileDialogBackend final : public IFileDialogBackend
     bool chooseFolder(const char* title, const char* initialFolder, std::string& result) override
     {
         return choose(
-            title,
+            WindowPathKind::folder, title, initialFolder,
             [&](posix::DialogToolKind kind) { return posix::folderArguments(kind, title, initialFolder); },
             result);
     }
 
   private:
+    // A desktop tool first; where there is none, or it could not show its window, the plug-in's window.
     template <typename BuildArguments>
-    static bool choose(const char* title, BuildArguments buildArguments, std::string& result)
+    static bool choose(WindowPathKind kind, const char* title, const char* initialFolder,
+                       BuildArguments buildArguments, std::string& result)
     {
-        const auto tool = posix::findDialogTool();
-        if (!tool)
+        if (const auto tool = posix::findDialogTool())
+        {
+            const posix::ToolRun run = posix::runDialogTool(*tool, buildArguments(tool->kind));
+            if (run.started && (run.exitCode == 0 || run.exitCode == 1))
+            {
+                std::string path = posix::chosenPath(run);
+                if (path.empty())
+                {
+                    return false; // cancelled
+                }
+                result = std::move(path);
+                return true;
+            }
+        }
+        const IWindowDialogs::Answer answer = askPathInWindow(kind, title, initialFolder, result);
+        if (answer == IWindowDialogs::kNotShown)
         {
             // Without this line the user would click and see nothing happen.
             posix::writeToStderr(std::string(title) +
                                  ": no file dialog can be shown (install zenity or kdialog)\n");
-            return false;
         }
-        std::string path = posix::chosenPath(posix::runDialogTool(*tool, buildArguments(tool->kind)));
-        if (path.empty())
-        {
-            return false;
-        }
-        result = std::move(path);
-        return true;
+        return answer == IWindowDialogs::kOk;
     }
 };
 } // namespace

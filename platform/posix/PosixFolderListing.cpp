@@ -21,21 +21,22 @@ struct DirCloser
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-bool isDirectoryEntry(DIR* dir, const dirent& entry)
+FolderEntry describe(DIR* dir, const dirent& entry)
 {
-    if (entry.d_type == DT_DIR)
+    FolderEntry described{entry.d_name, entry.d_type == DT_DIR, entry.d_type == DT_REG};
+    if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN)
     {
-        return true;
+        // Links are followed, as the system's file search does; some file systems report no type at all.
+        struct stat info
+        {
+        };
+        if (fstatat(dirfd(dir), entry.d_name, &info, 0) == 0)
+        {
+            described.isDirectory = S_ISDIR(info.st_mode);
+            described.isRegularFile = S_ISREG(info.st_mode);
+        }
     }
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-    {
-        return false;
-    }
-    // Links are followed, as the system's file search does; some file systems report no type at all.
-    struct stat info
-    {
-    };
-    return fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    return described;
 }
 } // namespace
 
@@ -64,7 +65,7 @@ bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries)
         {
             continue;
         }
-        found.push_back(FolderEntry{entry->d_name, isDirectoryEntry(dir.get(), *entry)});
+        found.push_back(describe(dir.get(), *entry));
     }
     entries.insert(entries.end(), std::make_move_iterator(found.begin()),
                    std::make_move_iterator(found.end()));

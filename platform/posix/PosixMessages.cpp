@@ -1,6 +1,7 @@
 #if !defined(_WIN32)
 
 #include "platform/Messages.h"
+#include "platform/WindowDialogs.h"
 #include "platform/posix/DialogTool.h"
 
 namespace platform
@@ -15,6 +16,7 @@ bool dialogWasShown(const posix::ToolRun& run)
     return run.started && (run.exitCode == 0 || run.exitCode == 1);
 }
 
+// A desktop tool first, then the plug-in's own window, then stderr.
 class CPosixMessageBackend final : public IMessageBackend
 {
   public:
@@ -28,6 +30,11 @@ class CPosixMessageBackend final : public IMessageBackend
                 return;
             }
         }
+        if (IWindowDialogs* window = windowDialogs();
+            window != nullptr && window->showMessage(caption, text) != IWindowDialogs::kNotShown)
+        {
+            return;
+        }
         posix::writeToStderr(std::string(caption) + ": " + text + "\n");
     }
 
@@ -40,6 +47,14 @@ class CPosixMessageBackend final : public IMessageBackend
             if (dialogWasShown(run))
             {
                 return run.exitCode == 0;
+            }
+        }
+        if (IWindowDialogs* window = windowDialogs())
+        {
+            const IWindowDialogs::Answer answer = window->askOkCancel(caption, text);
+            if (answer != IWindowDialogs::kNotShown)
+            {
+                return answer == IWindowDialogs::kOk;
             }
         }
         posix::writeToStderr(std::string(caption) + ": " + text +

@@ -17,6 +17,11 @@ char pathSeparator()
     return '/';
 }
 
+bool isAbsolutePath(const char* path)
+{
+    return path != nullptr && path[0] == '/';
+}
+
 std::string defaultPresetsFolder(const char* productName)
 {
     const std::string tail = std::string(kPresetsTail) + (productName != nullptr ? productName : "");

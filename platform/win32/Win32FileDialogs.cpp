@@ -1,6 +1,7 @@
 #if defined(_WIN32)
 
 #include "platform/FileDialogs.h"
+#include "platform/WindowDialogs.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -87,9 +88,15 @@ bool runFileDialog(bool save, const char* title, const char* initialFolder, cons
         const CCurrentDirectoryKeeper keeper;
         chosen = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
     }
+    if (!chosen && CommDlgExtendedError() != 0)
+    {
+        // The dialog could not be made: the plug-in's window asks instead, where it can.
+        return askPathInWindow(save ? WindowPathKind::saveFile : WindowPathKind::openFile, title,
+                               initialFolder, result) == IWindowDialogs::kOk;
+    }
     if (!chosen || path[0] == '\0')
     {
-        return false; // cancelled, or failed (a name longer than the buffer among others)
+        return false; // cancelled
     }
     result.assign(path, strnlen(path, sizeof path));
     return true;

@@ -53,7 +53,10 @@ bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries)
     {
         if (std::strcmp(data.name, ".") != 0 && std::strcmp(data.name, "..") != 0)
         {
-            found.push_back(FolderEntry{data.name, (data.attrib & _A_SUBDIR) != 0});
+            // The runtime's search lists files and folders only; what a file entry really is (a link that
+            // leads nowhere, say) shows when it is opened.
+            const bool folder = (data.attrib & _A_SUBDIR) != 0;
+            found.push_back(FolderEntry{data.name, folder, !folder});
         }
     } while (_findnext(find.handle, &data) == 0);
     if (errno != ENOENT)

@@ -1,6 +1,7 @@
 #if defined(_WIN32)
 
 #include "platform/Messages.h"
+#include "platform/WindowDialogs.h"
 
 #include <windows.h>
 
@@ -23,20 +24,35 @@ class CWin32MessageBackend final : public IMessageBackend
   public:
     void showMessage(const char* caption, const char* text) override
     {
-        if (MessageBoxA(nullptr, text, caption, MB_OK) == 0)
+        if (MessageBoxA(nullptr, text, caption, MB_OK) != 0)
         {
-            reportToStderr(caption, text, "");
+            return;
         }
+        if (IWindowDialogs* window = windowDialogs();
+            window != nullptr && window->showMessage(caption, text) != IWindowDialogs::kNotShown)
+        {
+            return;
+        }
+        reportToStderr(caption, text, "");
     }
 
     bool askOkCancel(const char* caption, const char* text) override
     {
         const int answer = MessageBoxA(nullptr, text, caption, MB_OKCANCEL);
-        if (answer == 0)
+        if (answer != 0)
         {
-            reportToStderr(caption, text, "(no dialog could be shown: answered Cancel)\n");
+            return answer == IDOK;
         }
-        return answer == IDOK;
+        if (IWindowDialogs* window = windowDialogs())
+        {
+            const IWindowDialogs::Answer inWindow = window->askOkCancel(caption, text);
+            if (inWindow != IWindowDialogs::kNotShown)
+            {
+                return inWindow == IWindowDialogs::kOk;
+            }
+        }
+        reportToStderr(caption, text, "(no dialog could be shown: answered Cancel)\n");
+        return false;
     }
 };
 } // namespace

@@ -20,6 +20,19 @@ char pathSeparator()
     return '\\';
 }
 
+bool isAbsolutePath(const char* path)
+{
+    if (path == nullptr)
+    {
+        return false;
+    }
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const bool driveLetter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+    // "C:name" and "\\name" depend on the drive's current folder and the current drive.
+    return (driveLetter && path[1] == ':' && separator(path[2])) ||
+           (separator(path[0]) && separator(path[1]));
+}
+
 std::string defaultPresetsFolder(const char* productName)
 {
     const char* product = productName != nullptr ? productName : "";

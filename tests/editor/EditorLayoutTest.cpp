@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 namespace
@@ -154,24 +153,6 @@ TEST_F(EditorTest, DitherDepthSelectorShowsOnlyWhileTheTypeIsNotTpdf)
     host->setParameter(kDitherType, 0.0f);
     EXPECT_FALSE(onFrame(depth));
     EXPECT_EQ(editor->getSelector(2), depth);
-}
-
-TEST_F(EditorTest, ParameterChangesOffTheEditorThreadWaitForTheNextIdle)
-{
-    openEditor();
-    std::thread automation(
-        [&]
-        {
-            host->setParameter(kDitherType, 1.0f);
-            host->setParameter(kInputGain, 1.0f);
-        });
-    automation.join();
-    EXPECT_FALSE(onFrame(editor->getSelector(2)));
-    EXPECT_FLOAT_EQ(editor->getFader(0)->getValue(), 0.5f);
-    idle();
-    EXPECT_TRUE(onFrame(editor->getSelector(2)));
-    EXPECT_EQ(editor->getSelector(1)->getValueIndex(), 4);
-    EXPECT_FLOAT_EQ(editor->getFader(0)->getValue(), 1.0f);
 }
 
 TEST_F(EditorTest, ReconControlsComeOffTheFrameAndBackWithoutBeingDestroyed)

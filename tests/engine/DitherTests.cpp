@@ -149,6 +149,43 @@ TEST(Dither, WordLengthChangeKeepsTheErrorHistory)
     EXPECT_GT(std::fabs(a - c), 10 * 256 * kStep);
 }
 
+// A non-finite sample handed to the dither is one bad output, not a stuck one: by the end of the frame or run
+// the error feedback has let go of it and the output follows its input again.
+TEST(Dither, ANonFiniteSampleIsNotHeldByTheErrorFeedback)
+{
+    for (bool runs : {false, true})
+    {
+        CDither d;
+        d.setWordLength(0);
+        d.setNoiseShaping(3);
+        d.setDitherDepth(1.0);
+        const CDither::Settings s = d.loadSettings();
+        double l[32], r[32], m[32];
+        for (int i = 0; i < 32; ++i)
+            l[i] = r[i] = m[i] = i == 3 ? std::nan("") : 0.01;
+        if (runs)
+        {
+            d.processStereoRun(l, r, 32, s);
+            d.processMonoRun(m, 32, s);
+        }
+        else
+            for (int i = 0; i < 32; ++i)
+            {
+                d.processStereo(l[i], r[i], s);
+                d.processMono(m[i], s);
+            }
+        for (int i = 0; i < 200; ++i)
+        {
+            double a = 0.01, b = -0.01, c = 0.02;
+            d.processStereo(a, b, s);
+            d.processMono(c, s);
+            ASSERT_NEAR(a, 0.01, 1e-5) << runs << " " << i;
+            ASSERT_NEAR(b, -0.01, 1e-5) << runs << " " << i;
+            ASSERT_NEAR(c, 0.02, 1e-5) << runs << " " << i;
+        }
+    }
+}
+
 TEST(Dither, EngineOutputLiesOnTheGrid)
 {
     // Silence (the denormal guard) becomes dither noise on the grid, not zeros; music stays on the grid too.

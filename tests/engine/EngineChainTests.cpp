@@ -231,7 +231,7 @@ TEST(LimiterEngine, NonFiniteInputIsTreatedAsSilenceAndTheOutputRecovers)
         ASSERT_NEAR(b.left[i], a.left[i], 1e-4) << i;
 }
 
-TEST(LimiterEngine, ResetStartsTheGainsAtTheirTargets)
+TEST(LimiterEngine, GainsStartAtTheirTargetsAndRampOnceRunning)
 {
     CLimiterEngine engine;
     EngineTest::applyDefaults(engine);
@@ -241,11 +241,15 @@ TEST(LimiterEngine, ResetStartsTheGainsAtTheirTargets)
     engine.reset();
     EXPECT_EQ(engine.getSmoothedInputGain(), 0.5);
     EXPECT_EQ(engine.getSmoothedOutputGain(), 0.25);
-    // A change while running ramps with the smoothing coefficient.
+    // The owner applies its program after reset: those values are where processing starts, without a ramp.
     engine.setOutputGain(1.0);
     double l, r;
     engine.processStereo(0.1, 0.1, &l, &r);
-    EXPECT_NEAR(engine.getSmoothedOutputGain(), 0.25 + 0.75 / 256.0, 1e-12);
+    EXPECT_NEAR(engine.getSmoothedOutputGain(), 1.0, 1e-12);
+    // A change while running ramps with the smoothing coefficient.
+    engine.setOutputGain(0.25);
+    engine.processStereo(0.1, 0.1, &l, &r);
+    EXPECT_NEAR(engine.getSmoothedOutputGain(), 1.0 - 0.75 / 256.0, 1e-12);
 }
 
 TEST(LimiterProcessor, MetersAreReadAndCleared)
@@ -263,7 +267,7 @@ TEST(LimiterProcessor, MetersAreReadAndCleared)
     EngineTest::render(engine, in);
     EXPECT_NEAR(stereo.getMeter(0), 1.0, 1e-4);
     EXPECT_NEAR(stereo.getMeter(1), 0.9999, 1e-4);
-    EXPECT_NEAR(stereo.getMeter(2), std::pow(10.0, -0.9), 1e-4);
+    EXPECT_NEAR(stereo.getMeter(2), 0.125, 1e-4);
     EXPECT_GT(stereo.getMeter(4), 0.0);
     EXPECT_GT(stereo.getMeter(6), 0.0);
     EXPECT_LT(stereo.getMeter(8), 0.0);

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "ReferenceChain.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ enum class ESetting
     meterModeAutoCompDither16, // dither after the estimate: the path with separate dither passes
 };
 
-void apply(CLimiterEngine& engine, ESetting setting, double rate)
+template <class TEngine> void apply(TEngine& engine, ESetting setting, double rate)
 {
     EngineTest::applyDefaults(engine, rate);
     switch (setting)
@@ -133,9 +134,13 @@ enum class ELayout
     monoFloat,
 };
 
+constexpr int kBlockSizes[] = {512, 37, 1, 100, 32, 255, 64, 3};
+
 // Renders in blocks of changing sizes (including single samples and sizes off the run length), raises both
-// gains halfway, and hashes every output sample and the meters read after each block.
-std::uint64_t renderHash(ESetting setting, double rate, ELayout layout)
+// gains halfway, and hashes every output sample and the meters read after each block. The outputs, left then
+// right, go to outputs when asked for.
+std::uint64_t renderHash(ESetting setting, double rate, ELayout layout,
+                         std::vector<double>* outputs = nullptr)
 {
     CLimiterEngine engine;
     apply(engine, setting, rate);
@@ -144,7 +149,6 @@ std::uint64_t renderHash(ESetting setting, double rate, ELayout layout)
     const int n = static_cast<int>(left.size());
     std::vector<double> outL(n), outR(n);
     std::vector<float> outLFloat(n), outRFloat(n);
-    static constexpr int kBlockSizes[] = {512, 37, 1, 100, 32, 255, 64, 3};
     Fnv1a hash;
     int block = 0;
     bool raised = false;
@@ -189,7 +193,64 @@ std::uint64_t renderHash(ESetting setting, double rate, ELayout layout)
     }
     hash.add(engine.getSmoothedInputGain());
     hash.add(engine.getSmoothedOutputGain());
+    if (outputs)
+    {
+        if (layout == ELayout::stereoDouble)
+        {
+            *outputs = outL;
+            outputs->insert(outputs->end(), outR.begin(), outR.end());
+        }
+        else
+        {
+            outputs->assign(outLFloat.begin(), outLFloat.end());
+            if (layout == ELayout::stereoFloat)
+                outputs->insert(outputs->end(), outRFloat.begin(), outRFloat.end());
+        }
+    }
     return hash.value;
+}
+
+// The same rendering through the plain reference model, sample by sample: the gains are raised at the sample
+// where the engine's first block past the middle starts. Float layouts get float input and output.
+std::vector<double> renderReference(ESetting setting, double rate, ELayout layout)
+{
+    CReferenceChain chain;
+    apply(chain, setting, rate);
+    const bool floats = layout != ELayout::stereoDouble, mono = layout == ELayout::monoFloat;
+    auto input = [floats](const std::vector<double>& v)
+    {
+        std::vector<double> out(v);
+        if (floats)
+            for (double& x : out)
+                x = static_cast<float>(x);
+        return out;
+    };
+    const std::vector<double> left = input(material(0)), right = input(material(1));
+    const int n = static_cast<int>(left.size());
+    int raiseAt = 0;
+    for (int block = 0; raiseAt < n / 2; ++block)
+        raiseAt += kBlockSizes[block % 8];
+    std::vector<double> outL(n), outR(n);
+    for (int i = 0; i < n; ++i)
+    {
+        if (i == raiseAt)
+        {
+            chain.setInputGain(std::pow(10.0, -0.9) * 2.0);
+            chain.setOutputGain(0.9);
+        }
+        if (mono)
+            chain.processMono(left[i], outL[i]);
+        else
+            chain.processStereo(left[i], right[i], outL[i], outR[i]);
+        if (floats)
+        {
+            outL[i] = static_cast<float>(outL[i]);
+            outR[i] = static_cast<float>(outR[i]);
+        }
+    }
+    if (!mono)
+        outL.insert(outL.end(), outR.begin(), outR.end());
+    return outL;
 }
 
 TEST(LimiterEngineGolden, OutputsAndMetersAreBitExact)
@@ -203,54 +264,54 @@ TEST(LimiterEngineGolden, OutputsAndMetersAreBitExact)
         ELayout layout;
         std::uint64_t hash;
     } cases[] = {
-        {S::defaults, 48000.0, L::stereoFloat, 0xb657f66f67089482ull},
-        {S::defaults, 48000.0, L::stereoDouble, 0x656199760a0fa711ull},
-        {S::defaults, 48000.0, L::monoFloat, 0x0732bd0828477830ull},
-        {S::defaults, 96000.0, L::stereoFloat, 0x72bb5870175282b6ull},
-        {S::defaults, 96000.0, L::stereoDouble, 0x7af244acfcf45365ull},
-        {S::defaults, 96000.0, L::monoFloat, 0x1bfe13f9cf0450f1ull},
-        {S::autoGainOff, 48000.0, L::stereoFloat, 0x0bb27879caf053dfull},
-        {S::autoGainOff, 48000.0, L::stereoDouble, 0xdf99e674d272d56bull},
-        {S::autoGainOff, 48000.0, L::monoFloat, 0x427e3ab0086a81e3ull},
-        {S::autoGainOff, 96000.0, L::stereoFloat, 0x178ed601d9ef96d1ull},
-        {S::autoGainOff, 96000.0, L::stereoDouble, 0x1a68cef7cb9147b8ull},
-        {S::autoGainOff, 96000.0, L::monoFloat, 0xdbf378bc46561059ull},
-        {S::enhance60, 48000.0, L::stereoFloat, 0xb06695ffb5ff59c0ull},
-        {S::enhance60, 48000.0, L::stereoDouble, 0x4ca721baa02a6023ull},
-        {S::enhance60, 48000.0, L::monoFloat, 0x71150bea28d22e69ull},
-        {S::enhance60, 96000.0, L::stereoFloat, 0x0ac509fd2ea41459ull},
-        {S::enhance60, 96000.0, L::stereoDouble, 0x02f85817ed496fa4ull},
-        {S::enhance60, 96000.0, L::monoFloat, 0x71e7780fab4f0c51ull},
-        {S::kneeAndSlowRelease, 48000.0, L::stereoFloat, 0xbe32dc112fa65619ull},
-        {S::kneeAndSlowRelease, 48000.0, L::stereoDouble, 0x0f109a6548cb42a3ull},
-        {S::kneeAndSlowRelease, 48000.0, L::monoFloat, 0x48a2d7f6e15d9275ull},
-        {S::kneeAndSlowRelease, 96000.0, L::stereoFloat, 0xec33c4e243fd616eull},
-        {S::kneeAndSlowRelease, 96000.0, L::stereoDouble, 0xc6c72857e9f0ed56ull},
-        {S::kneeAndSlowRelease, 96000.0, L::monoFloat, 0xaa7bbb918803a1c6ull},
-        {S::meterModeAutoComp, 48000.0, L::stereoFloat, 0x4f3542defc26819bull},
-        {S::meterModeAutoComp, 48000.0, L::stereoDouble, 0xa73aaf0d88b9dd42ull},
-        {S::meterModeAutoComp, 48000.0, L::monoFloat, 0xac59ce0346feb5f4ull},
-        {S::meterModeAutoComp, 96000.0, L::stereoFloat, 0xb6efb60bf5ed6f71ull},
-        {S::meterModeAutoComp, 96000.0, L::stereoDouble, 0xa2362e9594d576f8ull},
-        {S::meterModeAutoComp, 96000.0, L::monoFloat, 0x1e3c15d96e57ae34ull},
-        {S::dither16Type3, 48000.0, L::stereoFloat, 0xefaed20593912212ull},
-        {S::dither16Type3, 48000.0, L::stereoDouble, 0x7b55208155aba796ull},
-        {S::dither16Type3, 48000.0, L::monoFloat, 0xd4cd6070984b29f2ull},
-        {S::dither16Type3, 96000.0, L::stereoFloat, 0x568624da20e22cb1ull},
-        {S::dither16Type3, 96000.0, L::stereoDouble, 0xad38ff6879deed20ull},
-        {S::dither16Type3, 96000.0, L::monoFloat, 0x197d9dc40df909ccull},
-        {S::dither24Type1, 48000.0, L::stereoFloat, 0x8ec3e4dcdc9463a3ull},
-        {S::dither24Type1, 48000.0, L::stereoDouble, 0x2046e16c9045c9c3ull},
-        {S::dither24Type1, 48000.0, L::monoFloat, 0xda08d31149d9de66ull},
-        {S::dither24Type1, 96000.0, L::stereoFloat, 0xabb47be3203e3498ull},
-        {S::dither24Type1, 96000.0, L::stereoDouble, 0x2ecd5b5887aede04ull},
-        {S::dither24Type1, 96000.0, L::monoFloat, 0x124b83997a67fffcull},
-        {S::meterModeAutoCompDither16, 48000.0, L::stereoFloat, 0xff990f2cd9a49de3ull},
-        {S::meterModeAutoCompDither16, 48000.0, L::stereoDouble, 0x0131a7d66a7aab00ull},
-        {S::meterModeAutoCompDither16, 48000.0, L::monoFloat, 0x31e7a47c8c3bb2beull},
-        {S::meterModeAutoCompDither16, 96000.0, L::stereoFloat, 0x76379d3e88433636ull},
-        {S::meterModeAutoCompDither16, 96000.0, L::stereoDouble, 0xd5c2b81519dedb1bull},
-        {S::meterModeAutoCompDither16, 96000.0, L::monoFloat, 0x23036f2b9977226eull},
+        {S::defaults, 48000.0, L::stereoFloat, 0x038bd39a8cec5654ull},
+        {S::defaults, 48000.0, L::stereoDouble, 0xf765b1a38a50e398ull},
+        {S::defaults, 48000.0, L::monoFloat, 0x233814c818ed1b8full},
+        {S::defaults, 96000.0, L::stereoFloat, 0x5a5f1b5d8a77389bull},
+        {S::defaults, 96000.0, L::stereoDouble, 0x83561d6b854630dbull},
+        {S::defaults, 96000.0, L::monoFloat, 0x495e6bbfe166d91eull},
+        {S::autoGainOff, 48000.0, L::stereoFloat, 0x94b4e0b88f59a8cdull},
+        {S::autoGainOff, 48000.0, L::stereoDouble, 0x7e1fd8fb5385bec9ull},
+        {S::autoGainOff, 48000.0, L::monoFloat, 0xccfc250d1901a9c3ull},
+        {S::autoGainOff, 96000.0, L::stereoFloat, 0xd6a053558917251eull},
+        {S::autoGainOff, 96000.0, L::stereoDouble, 0x1cc00a6b278f8760ull},
+        {S::autoGainOff, 96000.0, L::monoFloat, 0x494e90150a1ccfc0ull},
+        {S::enhance60, 48000.0, L::stereoFloat, 0x61db3fbd36694c35ull},
+        {S::enhance60, 48000.0, L::stereoDouble, 0x86551f9e1e79fffaull},
+        {S::enhance60, 48000.0, L::monoFloat, 0xc1e7b117977ed75bull},
+        {S::enhance60, 96000.0, L::stereoFloat, 0x200076fb819924ceull},
+        {S::enhance60, 96000.0, L::stereoDouble, 0xbd88c8a46b19a47aull},
+        {S::enhance60, 96000.0, L::monoFloat, 0x3a6c72a17792b5b7ull},
+        {S::kneeAndSlowRelease, 48000.0, L::stereoFloat, 0x586ec6753b49ff0full},
+        {S::kneeAndSlowRelease, 48000.0, L::stereoDouble, 0x77fd6842d284d2fcull},
+        {S::kneeAndSlowRelease, 48000.0, L::monoFloat, 0xc4418e06fa3b8119ull},
+        {S::kneeAndSlowRelease, 96000.0, L::stereoFloat, 0xbfedca21636f427aull},
+        {S::kneeAndSlowRelease, 96000.0, L::stereoDouble, 0x4ecf88e3696ffd72ull},
+        {S::kneeAndSlowRelease, 96000.0, L::monoFloat, 0xa15488895d420ad9ull},
+        {S::meterModeAutoComp, 48000.0, L::stereoFloat, 0x8e0b3772a327cef0ull},
+        {S::meterModeAutoComp, 48000.0, L::stereoDouble, 0x13bf68e8b585fe54ull},
+        {S::meterModeAutoComp, 48000.0, L::monoFloat, 0xe30ee9d3957342cdull},
+        {S::meterModeAutoComp, 96000.0, L::stereoFloat, 0x78e8b077020afff4ull},
+        {S::meterModeAutoComp, 96000.0, L::stereoDouble, 0x397f325e87b5d248ull},
+        {S::meterModeAutoComp, 96000.0, L::monoFloat, 0xe29e3ddba3400282ull},
+        {S::dither16Type3, 48000.0, L::stereoFloat, 0x85f6d682983b8d2full},
+        {S::dither16Type3, 48000.0, L::stereoDouble, 0x5bde7a452312824bull},
+        {S::dither16Type3, 48000.0, L::monoFloat, 0x698cb4c5ec31506bull},
+        {S::dither16Type3, 96000.0, L::stereoFloat, 0xd7f90002cca56237ull},
+        {S::dither16Type3, 96000.0, L::stereoDouble, 0x923d4a708acd37a0ull},
+        {S::dither16Type3, 96000.0, L::monoFloat, 0x753df5c4a7dd5825ull},
+        {S::dither24Type1, 48000.0, L::stereoFloat, 0x98ec849cbd1a3f3cull},
+        {S::dither24Type1, 48000.0, L::stereoDouble, 0xb373f297c6e133daull},
+        {S::dither24Type1, 48000.0, L::monoFloat, 0x6408c00f07bf2ee9ull},
+        {S::dither24Type1, 96000.0, L::stereoFloat, 0xcce9d3cfd4eb9f7aull},
+        {S::dither24Type1, 96000.0, L::stereoDouble, 0xb4728e7787003075ull},
+        {S::dither24Type1, 96000.0, L::monoFloat, 0x4591ff31d7ae75fbull},
+        {S::meterModeAutoCompDither16, 48000.0, L::stereoFloat, 0xe39efd482534370dull},
+        {S::meterModeAutoCompDither16, 48000.0, L::stereoDouble, 0x585e9cb65a051cc9ull},
+        {S::meterModeAutoCompDither16, 48000.0, L::monoFloat, 0x47be2e0831530679ull},
+        {S::meterModeAutoCompDither16, 96000.0, L::stereoFloat, 0x9e3197bb69ee05cfull},
+        {S::meterModeAutoCompDither16, 96000.0, L::stereoDouble, 0x8aaa29273cc2cc01ull},
+        {S::meterModeAutoCompDither16, 96000.0, L::monoFloat, 0xfb909e10c5a8c78cull},
     };
     for (const Case& c : cases)
     {
@@ -260,5 +321,48 @@ TEST(LimiterEngineGolden, OutputsAndMetersAreBitExact)
         EXPECT_EQ(got, c.hash) << "setting " << static_cast<int>(c.setting) << ", " << c.rate
                                << " Hz, layout " << static_cast<int>(c.layout) << ": " << text;
     }
+}
+} // namespace
+
+namespace
+{
+// The engine against the plain reference model on the golden material, at every rate factor. The two differ
+// only by the rounding of their logarithms, powers and filter sums. With dither, a sample within that
+// rounding of a quantisation threshold may round the other way, and the error feedback then carries the step
+// into a few following samples: there a rare difference of a few grid steps is allowed.
+TEST(LimiterEngineGolden, OutputsMatchThePlainReference)
+{
+    using S = ESetting;
+    struct Case
+    {
+        ESetting setting;
+        double gridStep; // 0 without dither
+    } cases[] = {{S::defaults, 0.0},          {S::autoGainOff, 0.0},
+                 {S::enhance60, 0.0},         {S::kneeAndSlowRelease, 0.0},
+                 {S::meterModeAutoComp, 0.0}, {S::dither16Type3, 0x1p-15},
+                 {S::dither24Type1, 0x1p-23}, {S::meterModeAutoCompDither16, 0x1p-15}};
+    for (const Case& c : cases)
+        for (double rate : {48000.0, 96000.0, 192000.0})
+            for (ELayout layout : {ELayout::stereoDouble, ELayout::stereoFloat, ELayout::monoFloat})
+            {
+                std::vector<double> engine;
+                renderHash(c.setting, rate, layout, &engine);
+                const std::vector<double> reference = renderReference(c.setting, rate, layout);
+                ASSERT_EQ(engine.size(), reference.size());
+                size_t apart = 0;
+                for (size_t i = 0; i < engine.size(); ++i)
+                {
+                    const double difference = std::fabs(engine[i] - reference[i]);
+                    if (difference <= 1e-12)
+                        continue;
+                    ++apart;
+                    ASSERT_LE(difference, 4.0 * c.gridStep)
+                        << "setting " << static_cast<int>(c.setting) << ", " << rate << " Hz, layout "
+                        << static_cast<int>(layout) << ", sample " << i << ": " << engine[i] << " against "
+                        << reference[i];
+                }
+                EXPECT_LE(apart, engine.size() / 1000) << "setting " << static_cast<int>(c.setting) << ", "
+                                                       << rate << " Hz, layout " << static_cast<int>(layout);
+            }
 }
 } // namespace

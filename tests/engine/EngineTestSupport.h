@@ -21,12 +21,13 @@ struct Stereo
 };
 
 // What the plug-in applies with its default program: Input Gain 0 dB, shortest attack and release, no knee,
-// no enhance, Output Gain 0 dB, Auto Gain and Safe Mode on, dither off.
-inline void applyDefaults(CLimiterEngine& engine, double sampleRate = 48000.0)
+// no enhance, Output Gain 0 dB, Auto Gain and Safe Mode on, dither off. Also for the tests' reference model,
+// which has the same setters.
+template <class TEngine> void applyDefaults(TEngine& engine, double sampleRate = 48000.0)
 {
     engine.setSampleRate(sampleRate);
     engine.reset();
-    engine.setInputGain(std::pow(10.0, -0.9));
+    engine.setInputGain(0.125);
     engine.setAttack(kShortestTime);
     engine.setRelease(kShortestTime, 2.0);
     engine.setSoftKnee(0.0);

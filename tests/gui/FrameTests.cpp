@@ -242,48 +242,6 @@ TEST(Frame, AHandlerMayTakeItsOwnViewOffTheFrame)
     EXPECT_EQ(f.frame()->getNbViews(), 0);
 }
 
-} // namespace
-
-#include "gui/CParamDisplay.h"
-
-#include <atomic>
-#include <thread>
-
-namespace
-{
-
-// A host may set parameters from a thread of its own while the user-interface thread redraws: values and
-// texts are stored whole and drawn later (the thread sanitizer build checks this).
-TEST(Frame, ValuesAndTextsMayBeSetFromAnotherThreadWhileTheFrameRedraws)
-{
-    CHeadlessFixture f;
-    auto* control = new CProbeView(CRect(0, 0, 10, 10), kRedCColor);
-    auto* label = new CTextLabel(CRect(20, 20, 120, 40), "0.0 dB");
-    f.frame()->addView(control);
-    f.frame()->addView(label);
-    std::atomic<bool> stop{false};
-    std::thread host(
-        [&]
-        {
-            char text[32];
-            for (int i = 0; !stop.load(); ++i)
-            {
-                std::snprintf(text, sizeof(text), "%d.0 dB", i % 100);
-                label->setText(text);
-                label->setValue(float(i % 7));
-                control->setDirty(true);
-            }
-        });
-    for (int i = 0; i < 200; ++i)
-        f.frame()->updateDirty();
-    stop = true;
-    host.join();
-    f.frame()->updateDirty();
-    char last[256];
-    label->getText(last);
-    EXPECT_NE(std::strstr(last, " dB"), nullptr);
-}
-
 TEST(Frame, AtScaleTwoEachLayoutPixelIsTwoByTwoAndTheMouseMapsBack)
 {
     auto* frame = new CFrame(CRect(0, 0, 40, 30), nullptr, nullptr, 2);

@@ -6,6 +6,7 @@
 #include "gui/CBitmap.h"
 #include "gui/CControl.h"
 #include "gui/CFrame.h"
+#include "gui/CModalPanel.h"
 #include "gui/headless/CHeadlessWindow.h"
 
 #include <string>
@@ -51,6 +52,15 @@ struct CRecordingListener : CControlListener
     std::vector<std::pair<long, float>> changes;
     std::vector<long> modifierClicks;
     bool takeModifierClicks = false;
+};
+
+// The geometry CModalPanel::run gives a panel of the same kind and texts on the same frame.
+struct CPanelGeometry : CModalPanel
+{
+    CPanelGeometry(CFrame* frame, Kind kind, const char* caption, const char* message)
+        : CModalPanel(frame->getViewSize(), kind, caption, message)
+    {
+    }
 };
 
 class CRecordingEditor : public AEffGUIEditor

@@ -328,6 +328,38 @@ TEST_F(X11Editor, KeysTypedIntoTheWindowEditATextField)
     editor.close();
 }
 
+TEST_F(X11Editor, AModalPanelTakesTheWindowsKeysAndClicks)
+{
+    CRecordingEditor editor;
+    ASSERT_TRUE(editor.open(parentHandle()));
+    CFrame* frame = editor.getFrame();
+    const Window child = children().at(0);
+    // Input sent before the panel runs waits in the queue, as a user's typing would.
+    sendKey(child, XK_a);
+    sendKey(child, XK_b);
+    sendKey(child, XK_Return);
+    std::string name;
+    EXPECT_EQ(CModalPanel::run(frame, CModalPanel::kTextQuery, "Save Preset...", "Name:", &name),
+              CModalPanel::kOk);
+    EXPECT_EQ(name, "ab");
+
+    const CPanelGeometry question(frame, CModalPanel::kQuestion, "Delete Preset?", "Sure?");
+    const CRect cancel = question.getCancelRect();
+    sendButton(child, ButtonPress, Button1, (cancel.left + cancel.right) / 2,
+               (cancel.top + cancel.bottom) / 2);
+    sendButton(child, ButtonRelease, Button1, (cancel.left + cancel.right) / 2,
+               (cancel.top + cancel.bottom) / 2);
+    EXPECT_EQ(CModalPanel::run(frame, CModalPanel::kQuestion, "Delete Preset?", "Sure?"),
+              CModalPanel::kCancel);
+    EXPECT_EQ(frame->getNbViews(), 0);
+
+    // A window the host hides cannot show a panel, which then waits for nobody.
+    XUnmapWindow(display, parent);
+    XSync(display, False);
+    EXPECT_EQ(CModalPanel::run(frame, CModalPanel::kMessage, "Error", "text"), CModalPanel::kNoInput);
+    editor.close();
+}
+
 TEST_F(X11Editor, OpensAndClosesAHundredTimesWithoutLeaking)
 {
     CRecordingEditor editor;

@@ -136,23 +136,30 @@ TEST_P(RefusedUsage, pointsToTheHelp)
     EXPECT_NE(run.err.find("(see merlow-render --help)"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, RefusedUsage,
-                         testing::Values(UsageCase{{}, "INPUT and OUTPUT files are needed"},
-                                         UsageCase{{"a.wav", "b.wav", "c.wav"}, "too many file names"},
-                                         UsageCase{{"--loud", "a.wav", "b.wav"}, "unknown option '--loud'"},
-                                         UsageCase{{"--block", "0", "a.wav", "b.wav"}, "from 1 to 8192"},
-                                         UsageCase{{"--block", "8193", "a.wav", "b.wav"}, "from 1 to 8192"},
-                                         UsageCase{{"--format", "32", "a.wav", "b.wav"}, "float, 24 or 16"},
-                                         UsageCase{{"a.wav", "b.wav", "--plugin"}, "--plugin needs a value"},
-                                         UsageCase{{"--list", "a.wav"}, "--list takes no INPUT or OUTPUT"}),
-                         [](const auto& info) { return caseName(info.param.message, info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, RefusedUsage,
+    testing::Values(UsageCase{{}, "INPUT and OUTPUT files are needed"},
+                    UsageCase{{"--loud", "a.wav", "b.wav"}, "unknown option '--loud'"},
+                    UsageCase{{"--block", "0", "a.wav", "b.wav"}, "from 1 to 8192"},
+                    UsageCase{{"--block", "8193", "a.wav", "b.wav"}, "from 1 to 8192"},
+                    UsageCase{{"--format", "32", "a.wav", "b.wav"}, "float, 24 or 16"},
+                    UsageCase{{"a.wav", "b.wav", "--plugin"}, "--plugin needs a value"},
+                    UsageCase{{"--list", "a.wav"}, "--list renders nothing"},
+                    UsageCase{{"a.wav", "b.wav", "c.wav"}, "several INPUT files need --output-dir"},
+                    UsageCase{{"--output-type", "flac", "a.wav", "b.wav"}, "goes with --output-dir"},
+                    UsageCase{{"-j", "0", "--output-dir", "o", "a.wav"}, "from 1 to 256"},
+                    UsageCase{{"--output-dir", "o", "--screenshot", "e.png", "a.wav", "b.wav"},
+                              "are for one file"},
+                    UsageCase{{"--target-lufs", "+3", "a.wav", "b.wav"}, "from -70 to 0 LUFS"},
+                    UsageCase{{"--ceiling-dbtp", "-2", "a.wav", "b.wav"}, "goes with --target-lufs"}),
+    [](const auto& info) { return caseName(info.param.message, info.index); });
 
 TEST(Help, teachesUsageOptionsTheDefaultPluginAndExitCodes)
 {
     const RunResult run = runRender({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* expected : {"Usage: merlow-render [options] INPUT OUTPUT", "--set NAME=VALUE",
-                                 "--set-normalised", "--keep-latency", "--preset FILE.vpt", "--state-in FILE",
+                                 "--set-normalised", "--keep-latency", "--preset NAME", "--state-in FILE",
                                  "--screenshot FILE.png", "lib/vst/MerlowLimiter.so", "Exit codes"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected;
     const std::string defaultPlugin =
@@ -160,6 +167,10 @@ TEST(Help, teachesUsageOptionsTheDefaultPluginAndExitCodes)
          "lib/vst/MerlowLimiter.so")
             .string();
     EXPECT_NE(run.out.find(defaultPlugin), std::string::npos) << run.out;
+
+    const RunResult version = runRender({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "merlow-render " MERLOW_RENDER_VERSION "\n");
 }
 
 } // namespace

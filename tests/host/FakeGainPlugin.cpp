@@ -2,11 +2,13 @@
 // two parameters (Gain in dB, Polarity as a word), preset and bank chunks and the private Merlow calls.
 // Built as FAKE_PLAIN it is a mono plug-in with only the legacy `main` entry point and no private calls.
 // When FAKE_VST_LOG names a file, every host call of interest is appended to it, one line each, so a test
-// can check the order a host drives the plug-in in.
+// can check the order a host drives the plug-in in. FAKE_VST_KILL_AT_BLOCK=N makes the plug-in kill its
+// host with SIGKILL in its Nth processing call, as a crashing plug-in or kill -9 would.
 #include "vst/MerlowExtensions.h"
 #include "vst/VstAbi.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -224,6 +226,10 @@ class CFakeGain
         }
         if (frames > blockSize)
             log("block larger than announced");
+        ++blocksProcessed;
+        if (const char* killAt = std::getenv("FAKE_VST_KILL_AT_BLOCK");
+            killAt && std::atol(killAt) == blocksProcessed)
+            std::raise(SIGKILL);
         const double g = gain();
         // Reading in the engine's log unit: the gain is 2^(32 x reading); no reduction reads 0.
         if (std::fabs(g) < 1.0)
@@ -245,6 +251,7 @@ class CFakeGain
     std::vector<unsigned char> chunk;
     float gainReading = 0.0f;
     int blockSize = 0;
+    long blocksProcessed = 0;
     bool resumed = false;
     bool processLogged = false;
 };

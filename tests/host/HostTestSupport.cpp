@@ -20,13 +20,15 @@ extern char** environ;
 namespace merlow::test
 {
 
-AudioData demoMix(double seconds)
+AudioData demoMix(double seconds, float gain, int format)
 {
     AudioData mix;
     mix.channels = 2;
     mix.sampleRate = merlow::render::kDemoSampleRate;
-    mix.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    mix.format = format;
     mix.samples = merlow::render::makeDemoSignal(seconds);
+    for (float& sample : mix.samples)
+        sample *= gain;
     return mix;
 }
 
@@ -130,7 +132,7 @@ void writeTextFile(const std::string& path, const std::string& text)
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& extraEnvironment)
+                     const std::vector<std::string>& extraEnvironment, const std::string& workingFolder)
 {
     CScratchFolder capture;
     const std::string outPath = capture.path(kOutName), errPath = capture.path(kErrName);
@@ -143,8 +145,16 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     argv.push_back(nullptr);
 
     std::vector<std::string> environment(extraEnvironment);
+    const auto replaced = [&](const std::string& entry)
+    {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        return std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                           [&](const std::string& extra)
+                           { return extra.compare(0, name.size(), name) == 0; });
+    };
     for (char** entry = environ; *entry != nullptr; ++entry)
-        environment.emplace_back(*entry);
+        if (!replaced(*entry))
+            environment.emplace_back(*entry);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -157,6 +167,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                                      0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t child = 0;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -175,9 +187,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 }
 
 RunResult runRender(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& extraEnvironment)
+                    const std::vector<std::string>& extraEnvironment, const std::string& workingFolder)
 {
-    return runProgram(MERLOW_RENDER_PROGRAM, arguments, extraEnvironment);
+    return runProgram(MERLOW_RENDER_PROGRAM, arguments, extraEnvironment, workingFolder);
 }
 
 } // namespace merlow::test

@@ -42,8 +42,9 @@ struct AudioData
 void writeAudio(const std::string& path, const AudioData& audio);
 AudioData readAudio(const std::string& path);
 
-// The demo mix of merlow-demo-signal (hot, music-like stereo at 48 kHz), as a 32-bit float WAV.
-AudioData demoMix(double seconds);
+// The demo mix of merlow-demo-signal (hot, music-like stereo at 48 kHz, peaks at +6 dBFS), scaled by gain,
+// to be written as format.
+AudioData demoMix(double seconds, float gain = 1.0f, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT);
 
 // An impulse of the given height at one frame, silence elsewhere; every channel gets it.
 AudioData impulse(int channels, size_t frames, size_t at, float height,
@@ -56,13 +57,16 @@ struct RunResult
     std::string err;
 };
 
-// Runs a program with the arguments, waiting for it; extraEnvironment holds NAME=VALUE entries.
+// Runs a program with the arguments, waiting for it; extraEnvironment holds NAME=VALUE entries, which
+// replace variables of the same name. workingFolder, when given, is the program's current folder.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& extraEnvironment = {});
+                     const std::vector<std::string>& extraEnvironment = {},
+                     const std::string& workingFolder = "");
 
 // merlow-render with the arguments.
 RunResult runRender(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& extraEnvironment = {});
+                    const std::vector<std::string>& extraEnvironment = {},
+                    const std::string& workingFolder = "");
 
 // A test-name suffix made of the description and the case number: letters and digits only.
 std::string caseName(const std::string& description, size_t index);

@@ -85,3 +85,41 @@ class CCapturedStderr
 };
 
 } // namespace testsupport
+
+#include "platform/WindowDialogs.h"
+
+namespace testsupport
+{
+
+// Window dialogs that record what they were asked and answer as told; installed for their lifetime on the
+// thread that made them.
+class CRecordingWindowDialogs : public platform::IWindowDialogs
+{
+  public:
+    CRecordingWindowDialogs() { platform::installWindowDialogs(this); }
+    ~CRecordingWindowDialogs() override { platform::withdrawWindowDialogs(this); }
+    Answer showMessage(const char* caption, const char* text) override
+    {
+        asked.push_back(std::string("message ") + caption + ": " + text);
+        return answer;
+    }
+    Answer askOkCancel(const char* caption, const char* text) override
+    {
+        asked.push_back(std::string("question ") + caption + ": " + text);
+        return answer;
+    }
+    Answer askText(const char* caption, const char* prompt, std::string& text) override
+    {
+        asked.push_back(std::string("text ") + caption + ": " + prompt + " [" + text + "]");
+        if (answer == kOk)
+        {
+            text = typed;
+        }
+        return answer;
+    }
+    std::vector<std::string> asked;
+    Answer answer = kOk;
+    std::string typed;
+};
+
+} // namespace testsupport

@@ -8,6 +8,7 @@ using platform::FileType;
 using platform::posix::DialogToolKind;
 using testsupport::CCapturedStderr;
 using testsupport::CFakeDialogTool;
+using testsupport::CRecordingWindowDialogs;
 using testsupport::CScopedEnv;
 
 namespace
@@ -76,6 +77,45 @@ TEST(FileDialogs, WithoutADialogToolEveryChoiceIsCancelled)
     EXPECT_EQ(result, "unchanged");
     EXPECT_NE(captured.text().find("Choose new presets folder: no file dialog can be shown"),
               std::string::npos);
+}
+
+TEST(FileDialogs, WithoutADialogToolThePluginWindowAsksForTheNameOrFolder)
+{
+    CScopedEnv display("DISPLAY", nullptr);
+    CScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    CRecordingWindowDialogs window;
+    const struct Case
+    {
+        const char* typed;
+        bool chosen;
+        std::string path;
+    } cases[] = {
+        {"Warm", true, "/presets/Warm"},             // a name goes into the folder
+        {"Drums/Kick", true, "/presets/Drums/Kick"}, // so does a relative path
+        {"/elsewhere/Loud.vpt", true, "/elsewhere/Loud.vpt"},
+        {"", false, ""}, // nothing typed: nothing chosen
+    };
+    for (const Case& c : cases)
+    {
+        window.typed = c.typed;
+        std::string result = "unchanged";
+        EXPECT_EQ(platform::chooseSaveFile("Save Preset...", "/presets", kPresetType, result), c.chosen)
+            << c.typed;
+        EXPECT_EQ(result, c.chosen ? c.path : "unchanged");
+    }
+    EXPECT_EQ(window.asked.front(), "text Save Preset...: Name: []");
+
+    // The folder starts as the current one; Cancel chooses nothing and says nothing on stderr.
+    CCapturedStderr captured;
+    window.typed = "/music/presets";
+    std::string folder;
+    EXPECT_TRUE(platform::chooseFolder("Choose new presets folder", "/presets", folder));
+    EXPECT_EQ(folder, "/music/presets");
+    EXPECT_EQ(window.asked.back(), "text Choose new presets folder: Folder: [/presets]");
+    window.answer = platform::IWindowDialogs::kCancel;
+    EXPECT_FALSE(platform::chooseFolder("Choose new presets folder", "/presets", folder));
+    EXPECT_EQ(folder, "/music/presets");
+    EXPECT_TRUE(captured.text().empty());
 }
 
 TEST(FileDialogs, ToolAnswerIsThePathOnItsFirstLine)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -42,10 +43,12 @@ TEST(FolderListing, EntriesComeInFileSystemOrderWithTheirKind)
     std::filesystem::create_directories(folder.path() / "empty");
     std::filesystem::create_directory_symlink(folder.path() / "Sub Folder", folder.path() / "linked");
     std::filesystem::create_symlink(folder.path() / "nowhere", folder.path() / "dangling");
+    std::filesystem::create_symlink(folder.path() / "Warm.vpt", folder.path() / "to-file.vpt");
+    ASSERT_EQ(mkfifo((folder / "pipe.vpt").c_str(), 0600), 0);
 
     std::vector<platform::FolderEntry> entries{{"kept", false}};
     ASSERT_TRUE(platform::listFolder(folder.path().string(), entries));
-    ASSERT_EQ(entries.size(), 11u);
+    ASSERT_EQ(entries.size(), 13u);
     EXPECT_EQ(entries.front().name, "kept") << "entries are appended";
     entries.erase(entries.begin());
 
@@ -54,7 +57,9 @@ TEST(FolderListing, EntriesComeInFileSystemOrderWithTheirKind)
     {
         names.push_back(entry.name);
         const bool folderLike = entry.name == "Sub Folder" || entry.name == "empty" || entry.name == "linked";
+        const bool neither = entry.name == "dangling" || entry.name == "pipe.vpt";
         EXPECT_EQ(entry.isDirectory, folderLike) << entry.name;
+        EXPECT_EQ(entry.isRegularFile, !folderLike && !neither) << entry.name;
     }
     EXPECT_EQ(names, namesInStreamOrder(folder.path().string())) << "no sorting";
 }

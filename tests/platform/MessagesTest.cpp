@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <thread>
 #include <unistd.h>
 
 using testsupport::CCapturedStderr;
 using testsupport::CFakeDialogTool;
+using testsupport::CRecordingWindowDialogs;
 using testsupport::CScopedEnv;
 using testsupport::CTempFolder;
 
@@ -74,6 +76,38 @@ TEST(Messages, WithoutADialogTheTextGoesToStderrAndTheAnswerIsCancel)
         EXPECT_NE(text.find("Overwrite Preset?: Are you sure?\n"), std::string::npos);
         EXPECT_NE(text.find("Cancel"), std::string::npos);
     }
+}
+
+TEST(Messages, WithoutADialogToolThePluginWindowShowsThemOnItsOwnThread)
+{
+    CScopedEnv display("DISPLAY", nullptr);
+    CScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    CCapturedStderr captured;
+    CRecordingWindowDialogs window;
+    platform::showMessage("Error saving preset file /p/a.vpt", "Unable to open preset file");
+    EXPECT_TRUE(platform::askOkCancel("Delete Preset?", "Sure?"));
+    window.answer = platform::IWindowDialogs::kCancel;
+    EXPECT_FALSE(platform::askOkCancel("Delete Preset?", "Sure?"));
+    EXPECT_EQ(window.asked,
+              (std::vector<std::string>{"message Error saving preset file /p/a.vpt: Unable to open "
+                                        "preset file",
+                                        "question Delete Preset?: Sure?", "question Delete Preset?: Sure?"}));
+    // Another thread (the audio thread, say) never reaches the window.
+    std::thread([] { platform::showMessage("Elsewhere", "from another thread"); }).join();
+    EXPECT_EQ(window.asked.size(), 3u);
+    EXPECT_NE(captured.text().find("Elsewhere: from another thread"), std::string::npos);
+
+    // The newest dialogs on the thread take the text; a window that cannot show it leaves it to stderr.
+    {
+        CRecordingWindowDialogs newer;
+        newer.answer = platform::IWindowDialogs::kNotShown;
+        EXPECT_FALSE(platform::askOkCancel("Overwrite Preset?", "Really?"));
+        EXPECT_EQ(newer.asked.size(), 1u);
+    }
+    EXPECT_EQ(window.asked.size(), 3u);
+    EXPECT_NE(captured.text().find("Overwrite Preset?: Really?\n(no dialog could be shown: answered Cancel)"),
+              std::string::npos);
+    EXPECT_EQ(captured.text().find("Delete Preset?"), std::string::npos);
 }
 
 TEST(Messages, ClosedOrBrokenStderrIsHarmless)

@@ -135,6 +135,15 @@ TEST_F(RegistrySettings, UnusableValuesKeepTheirDefaults)
     EXPECT_EQ(settings.noLatencyMode, 0);
     EXPECT_EQ(settings.presetPath, defaultPath);
     EXPECT_EQ(settings.showPresetsPath, 0) << "the sound value is still read";
+
+    // A relative folder would be made and scanned inside whatever directory the host works in.
+    for (const char* relative : {"presets/mine", "./presets", "~/presets", ""})
+    {
+        storeValues(std::string("\"PresetPath\"=\"") + relative + "\"\n");
+        CMerlowSettings fresh = limiterDefaults();
+        store.load(fresh);
+        EXPECT_EQ(fresh.presetPath, defaultPath) << relative;
+    }
 }
 
 TEST_F(RegistrySettings, FailuresAreSilentAndLoseNothingElse)

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
 
 namespace
 {
@@ -76,6 +79,36 @@ TEST(AbiChannels, MonoBuildFromTheFileName)
         EXPECT_GT(out[0][5104], 0.4f);             // Safe Mode shapes it a little
         EXPECT_LT(std::fabs(out[0][5103]), 1e-6f); // nothing before the latency has passed
     }
+}
+
+TEST(AbiChannels, OnlyTheFileNameChoosesTheMonoBuild)
+{
+    // Copies of the stereo library: a folder name never makes it mono, and the test is case-sensitive.
+    struct Case
+    {
+        const char* folder;
+        const char* file;
+        VstInt32 channels;
+    } cases[] = {{"Mono Plugins", "MerlowLimiter", 2},
+                 {"Stereo and Mono/Merlow", "Merlow", 2},
+                 {"Plugins", "MerlowLimiter mono", 2},
+                 {"Plugins", "MyMonoLimiter", 1}};
+    namespace fs = std::filesystem;
+    const fs::path library = pluginPath();
+    const fs::path root =
+        fs::temp_directory_path() / ("merlow-mono-" + std::to_string(std::random_device{}()));
+    for (const Case& c : cases)
+    {
+        const fs::path copy = root / c.folder / (c.file + library.extension().string());
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(library, copy, fs::copy_options::overwrite_existing);
+        CTestHost host(copy.string());
+        ASSERT_NE(host.effect(), nullptr) << host.loadError();
+        EXPECT_EQ(host.effect()->numInputs, c.channels) << copy;
+        EXPECT_EQ(host.effect()->numOutputs, c.channels) << copy;
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 TEST(AbiChannels, PinDetectionFollowsTheHost)

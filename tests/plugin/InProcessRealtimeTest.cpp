@@ -1,15 +1,9 @@
-// What a host cannot see from outside: the audio path allocates nothing, and the engine processor can be
-// replaced by pin queries and the channel correction while other threads process, automate and read meters.
+// What a host cannot see from outside: the audio path allocates nothing, from the first block on.
 #include "CTestHost.h"
 #include "AllocationCounter.h"
 #include "InProcessEntry.h"
 
-#include "vst/MerlowExtensions.h"
-
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 TEST(InProcessRealtime, ProcessingAllocatesNothing)
 {
@@ -26,59 +20,12 @@ TEST(InProcessRealtime, ProcessingAllocatesNothing)
     float* inputs[2] = {in[0].data(), in[1].data()};
     float* outputs[2] = {out[0].data(), out[1].data()};
     AEffect* e = host.effect();
-    e->processReplacing(e, inputs, outputs, 256); // the first block runs the host channel check
     EngineTest::startCountingAllocations();
     for (int block = 0; block < 200; ++block)
     {
-        e->setParameter(e, 0, (block % 10) * 0.1f); // automation from the audio thread too
+        if (block > 0)                                  // the first block runs the host channel check
+            e->setParameter(e, 0, (block % 10) * 0.1f); // automation from the audio thread too
         e->processReplacing(e, inputs, outputs, 256);
     }
     EXPECT_EQ(EngineTest::stopCountingAllocations(), 0);
-}
-
-TEST(InProcessRealtime, EngineReplacementUnderConcurrentUse)
-{
-    // A host whose pin answers keep changing makes every pin query replace the engine processor while one
-    // thread processes, one automates and one reads meters.
-    std::atomic<int> flip{0};
-    CTestHostOptions options;
-    options.pinConnected = [&flip](VstInt32 pin, bool) { return pin < 1 + (flip.load() & 1); };
-    CTestHost host(&inProcessEntry, options);
-    ASSERT_NE(host.effect(), nullptr);
-    host.start(48000, 128);
-    AEffect* e = host.effect();
-
-    std::atomic<bool> stop{false};
-    std::thread audio(
-        [&]
-        {
-            std::vector<float> in0(128, 0.5f), in1(128, -0.5f), out0(128), out1(128);
-            float* inputs[2] = {in0.data(), in1.data()};
-            float* outputs[2] = {out0.data(), out1.data()};
-            while (!stop.load())
-                e->processReplacing(e, inputs, outputs, 128);
-        });
-    std::thread automation(
-        [&]
-        {
-            for (int i = 0; !stop.load(); ++i)
-                e->setParameter(e, i % 14, (i % 7) / 6.0f);
-        });
-    // The user-interface thread: meter reads and pin queries.
-    for (int round = 0; round < 300; ++round)
-    {
-        for (int m = 0; m <= 8; ++m)
-        {
-            float value = 0;
-            e->dispatcher(e, effVendorSpecific, kMerlowVendorIndex, kMerlowReadMeter, &value,
-                          static_cast<float>(m));
-        }
-        flip.fetch_add(1);
-        VstPinProperties p;
-        e->dispatcher(e, round % 2 ? effGetInputProperties : effGetOutputProperties, 0, 0, &p, 0);
-    }
-    stop = true;
-    audio.join();
-    automation.join();
-    SUCCEED();
 }

@@ -130,15 +130,15 @@ TEST_F(InProcessState, FailedSaveKeepsTheOldFileAndTheName)
     EXPECT_EQ(host->programName(), "Working Name");
 }
 
-TEST_F(InProcessState, FailedRenameLeavesNoTemporaryAndKeepsTheName)
+TEST_F(InProcessState, AFolderInTheWayIsRefusedAndLeavesNoTemporaryAndTheName)
 {
-    // A folder in the way of the target makes the final rename fail, also for root.
+    // A plain open for writing fails on a folder, also for root; so does the save.
     fs::path target = folder / "Busy.vpt";
     fs::create_directories(target / "inside");
     char name[] = "Working Name";
     host->dispatch(effSetProgramName, 0, 0, name);
     EXPECT_FALSE(plugin->savePresetFile(target.string().c_str(), error));
-    EXPECT_STREQ(error, "Unable to write to preset file");
+    EXPECT_STREQ(error, "Unable to open preset file");
     EXPECT_EQ(host->programName(), "Working Name");
     EXPECT_TRUE(fs::is_directory(target / "inside"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
@@ -153,6 +153,19 @@ TEST_F(InProcessState, BaseNameWithoutExtensionStaysInsideTheText)
     std::string longName = (folder / (std::string(40, 'n') + ".vpt")).string();
     ASSERT_TRUE(plugin->savePresetFile(longName.c_str(), error));
     EXPECT_EQ(host->programName(), std::string(23, 'n'));
+}
+
+TEST_F(InProcessState, AChunkHandedToTheHostStaysAsItWasThroughPresetFileWork)
+{
+    host->setParameter(0, 0.8f);
+    void* data = nullptr;
+    VstIntPtr size = host->dispatch(effGetChunk, 1, 0, &data);
+    const std::vector<uint8_t> handedOut(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    host->setParameter(0, 0.2f);
+    std::string path = (folder / "Meanwhile.vpt").string();
+    ASSERT_TRUE(plugin->savePresetFile(path.c_str(), error)) << error;
+    ASSERT_TRUE(plugin->loadPresetFile(path.c_str(), error)) << error;
+    EXPECT_EQ(std::memcmp(data, handedOut.data(), handedOut.size()), 0);
 }
 
 TEST_F(InProcessState, NewerVersionAsksAndCancelChangesNothing)

@@ -97,7 +97,7 @@ TEST(PluginLifecycle, BypassIsBitExactAfterTheReportedLatency)
     }
 }
 
-TEST(PluginLifecycle, LeavingBypassLimitsAgainFromTheNextBlock)
+TEST(PluginLifecycle, LeavingBypassLimitsAgainOnceTheCrossfadeIsDone)
 {
     CTestHost host(pluginPath());
     ASSERT_NE(host.effect(), nullptr);
@@ -109,7 +109,7 @@ TEST(PluginLifecycle, LeavingBypassLimitsAgainFromTheNextBlock)
     auto output = host.render(loud);
     float peak = 0;
     for (auto& channel : output)
-        for (size_t i = 200; i < channel.size(); ++i)
+        for (size_t i = 256; i < channel.size(); ++i) // the fade from the bypassed signal takes 5.3 ms
             peak = std::max(peak, std::fabs(channel[i]));
     EXPECT_LE(peak, 1.0f);
 }
@@ -120,9 +120,6 @@ TEST(PluginLifecycle, MetersReadAndClear)
     ASSERT_NE(host.effect(), nullptr);
     host.start();
     std::vector<std::vector<float>> input(2, std::vector<float>(512, 0.0f));
-    // A new engine fades its input gain in from zero over the first milliseconds; let that pass.
-    for (int block = 0; block < 20; ++block)
-        host.render(input);
     for (int m = 0; m <= 8; ++m)
         host.readMeter(m);
     // The indicator reads the input after the DC blocker, which takes a few millionths off a lone sample.
@@ -131,7 +128,7 @@ TEST(PluginLifecycle, MetersReadAndClear)
     host.render(input);
     EXPECT_EQ(host.readMeter(0), 1.0f);
     EXPECT_EQ(host.readMeter(1), 0.0f);
-    EXPECT_NEAR(host.readMeter(2), 0.12589f * 1.001f,
+    EXPECT_NEAR(host.readMeter(2), 0.125f * 1.001f,
                 1e-4); // after the internal input gain of Input Gain 0 dB
     for (int m = 3; m <= 8; ++m)
         host.readMeter(m);

@@ -18,6 +18,11 @@
 #include <filesystem>
 #include <fstream>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace
@@ -331,6 +336,95 @@ TEST_F(PresetBarInEditor, TheAboutEntryShowsTheCentredAboutBoxUntilItIsClicked)
     EXPECT_FALSE(menu.isAboutVisible());
     EXPECT_FALSE(menu.isCheckEntry(9));
 }
+
+#if !defined(_WIN32)
+namespace
+{
+// No desktop dialog tool can be found: no display to show one on. Messages, questions and the Save as name
+// then appear in the editor itself; what would reach stderr instead is kept for the test to read.
+class PresetDialogsInEditor : public PresetBarInEditor
+{
+  protected:
+    void SetUp() override
+    {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (const char* value = std::getenv(name))
+                saved.emplace_back(name, value);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        // The system's own message boxes and dialogs, not the recording stand-ins.
+        platform::setMessageBackend(nullptr);
+        platform::setFileDialogBackend(nullptr);
+        std::fflush(stderr);
+        savedStderr = dup(2);
+        const int file = ::open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, 2);
+        ::close(file);
+    }
+    void TearDown() override
+    {
+        PresetBarInEditor::TearDown();
+        dup2(savedStderr, 2);
+        ::close(savedStderr);
+        for (const auto& [name, value] : saved)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::string stderrText() const
+    {
+        std::ifstream in(stderrFile);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::string stderrFile = users.tree().path("stderr.txt");
+    int savedStderr = -1;
+};
+
+const CPoint kSave(380, 12), kDelete(480, 12);
+} // namespace
+
+TEST_F(PresetDialogsInEditor, SaveAsAsksForTheNameInTheEditorWindow)
+{
+    openEditor();
+    plugin().setParameterAutomated(kRelease, 0.7f);
+    script().moveTo(kSave).press().chooseMenuEntry({3}).release(); // "Save as new preset..."
+    script().type("Fresh").key(0, VKEY_RETURN);
+    run();
+    const std::string saved = join(users.presetsFolder(), "Fresh.vpt");
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_STREQ(bar().getNameDisplay()->getText(), "Fresh");
+    EXPECT_EQ(stderrText(), "");
+    EXPECT_EQ(frame().getModalView(), nullptr);
+}
+
+TEST_F(PresetDialogsInEditor, AFailedStepAndTheDeleteQuestionAppearInTheEditorWindow)
+{
+    writePreset("A.vpt", 0.2f);
+    fs::create_directories(users.presetsFolder());
+    std::ofstream(join(users.presetsFolder(), "B.vpt")) << "not a preset";
+    writePreset("C.vpt", 0.6f);
+    openEditor();
+    script().moveTo(kLoad).press().chooseMenuEntry({2 + rootIndex("A")}).release();
+    run();
+    ASSERT_FLOAT_EQ(plugin().getParameter(kRelease), 0.2f);
+
+    // B fails: its message waits for OK; the next step goes on to C. (The button's tracking takes one
+    // event after the release: the wait.)
+    script().click(kNext).wait(10).key(0, VKEY_RETURN).click(kNext);
+    run();
+    EXPECT_FLOAT_EQ(plugin().getParameter(kRelease), 0.6f);
+    EXPECT_STREQ(bar().getNameDisplay()->getText(), "C");
+
+    // Delete asks first: Escape keeps the file, Return deletes it.
+    script().click(kDelete).wait(10).key(0, VKEY_ESCAPE);
+    run();
+    EXPECT_TRUE(fs::exists(join(users.presetsFolder(), "C.vpt")));
+    script().click(kDelete).wait(10).key(0, VKEY_RETURN);
+    run();
+    EXPECT_FALSE(fs::exists(join(users.presetsFolder(), "C.vpt")));
+    EXPECT_EQ(stderrText(), "") << "nothing was left for stderr";
+}
+#endif
 
 TEST(OptionsMenuRunState, ShowsDisabledOffOrBypassInThatOrder)
 {

@@ -20,7 +20,7 @@ namespace
 class PresetLibrary : public ::testing::Test
 {
   protected:
-    // Root: Warm, Loud, Drums/{Kick, Snare}, Keys/Soft/Pad (sibling order is the file system's).
+    // Root, as listed: Drums/{Kick, Snare}, Keys/Soft/Pad, Loud, Warm.
     void SetUp() override
     {
         tree.file("Warm.vpt");
@@ -52,11 +52,13 @@ class PresetLibrary : public ::testing::Test
 };
 } // namespace
 
-TEST_F(PresetLibrary, SteppingVisitsEveryFileInTreeOrderAndWrapsBothWays)
+TEST_F(PresetLibrary, SteppingVisitsEveryFileInNameOrderAndWrapsBothWays)
 {
     CPresetLibrary& lib = open();
-    const std::vector<std::string> order = filesInOrder(*lib.getTree(), tree.root());
-    ASSERT_EQ(order.size(), 5u);
+    const std::vector<std::string> order{tree.path("Drums/Kick.vpt"), tree.path("Drums/Snare.vpt"),
+                                         tree.path("Keys/Soft/Pad.vpt"), tree.path("Loud.vpt"),
+                                         tree.path("Warm.vpt")};
+    EXPECT_EQ(filesInOrder(*lib.getTree(), tree.root()), order);
 
     for (size_t i = 0; i <= order.size(); ++i)
         lib.selectNextPreset();
@@ -74,7 +76,47 @@ TEST_F(PresetLibrary, SteppingVisitsEveryFileInTreeOrderAndWrapsBothWays)
     EXPECT_TRUE(messages.messages.empty());
 }
 
-TEST_F(PresetLibrary, ALoadShowsTheNameClearsTheMarkAndAFailedOneRestoresTheSelection)
+TEST_F(PresetLibrary, AFailedStepIsReportedOnceAndTheNextStepGoesPastIt)
+{
+    // An unloadable file between two good ones: A, B, C.
+    tree.file("A.vpt");
+    tree.file("B.vpt");
+    tree.file("C.vpt");
+    link.failingPaths = {tree.path("B.vpt")};
+    CPresetLibrary& lib = open();
+    ASSERT_TRUE(lib.findPreset("A"));
+    lib.loadSelectedPreset();
+    ASSERT_STREQ(lib.getShownText(), "A");
+
+    lib.selectNextPreset();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, "Error loading preset file " + tree.path("B.vpt"));
+    EXPECT_EQ(selectedPath(), tree.path("B.vpt"));
+    EXPECT_STREQ(lib.getShownText(), "A") << "the program is still A";
+    EXPECT_FALSE(lib.isFilePresetLoaded()) << "no Delete offered for a file that did not load";
+
+    lib.selectNextPreset();
+    EXPECT_EQ(link.loaded.back(), tree.path("C.vpt"));
+    EXPECT_STREQ(lib.getShownText(), "C");
+    EXPECT_TRUE(lib.isFilePresetLoaded());
+    lib.selectPreviousPreset();
+    lib.selectPreviousPreset();
+    EXPECT_EQ(link.loaded.back(), tree.path("A.vpt"));
+    EXPECT_EQ(messages.messages.size(), 2u) << "once for each time the file was met";
+}
+
+TEST_F(PresetLibrary, AFileIsOpenedUnderItsOwnNameNotTheOneItIsListedAs)
+{
+    tree.file("Loud.vpt.bak");
+    CPresetLibrary& lib = open();
+    ASSERT_TRUE(lib.selectPath({2})); // the first Loud: the names sort alike, then by the file's own name
+    lib.loadSelectedPreset();
+    lib.selectNextPreset();
+    EXPECT_EQ(link.loaded, (std::vector<std::string>{tree.path("Loud.vpt"), tree.path("Loud.vpt.bak")}));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PresetLibrary, ALoadShowsTheNameClearsTheMarkAndAFailedMenuChoiceRestoresTheSelection)
 {
     CPresetLibrary& lib = open();
     lib.setShowPath(true);
@@ -86,14 +128,18 @@ TEST_F(PresetLibrary, ALoadShowsTheNameClearsTheMarkAndAFailedOneRestoresTheSele
     EXPECT_STREQ(lib.getShownText(), "Drums \xBB Kick");
     EXPECT_TRUE(lib.isFilePresetLoaded());
 
+    // A choice from the menu that fails to load goes back to where the selection was.
     const std::string before = selectedPath();
     link.failLoads = true;
-    lib.selectNextPreset();
+    lib.rememberSelection();
+    ASSERT_TRUE(lib.selectPath({3}));
+    lib.loadSelectedPreset();
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].caption, "Error loading preset file " + link.loaded.back());
+    EXPECT_EQ(messages.messages[0].caption, "Error loading preset file " + tree.path("Warm.vpt"));
     EXPECT_EQ(messages.messages[0].text, "Unable to read preset file");
     EXPECT_EQ(selectedPath(), before);
     EXPECT_STREQ(lib.getShownText(), "Drums \xBB Kick");
+    EXPECT_TRUE(lib.isFilePresetLoaded());
 }
 
 TEST_F(PresetLibrary, LoadingWithNothingSelectedSaysThereAreNoPresets)
@@ -233,10 +279,13 @@ TEST_F(PresetLibrary, SaveAsNewAppendsTheExtensionAfterCuttingTo255)
 
     EXPECT_EQ(link.saved,
               (std::vector<std::string>{plain + ".vpt", withExtension, tooLong.substr(0, 255) + ".vpt"}));
-    // The second save is the one shown; the failed third changed nothing and said nothing.
+    // The second save is the one shown; the failed third changed nothing but says why.
     EXPECT_STREQ(lib.getShownText(), "Tom");
     EXPECT_EQ(selectedPath(), withExtension);
-    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption,
+              "Error saving preset file " + link.saved.back().substr(0, 255 - 25));
+    EXPECT_EQ(messages.messages[0].text, "Unable to write to preset file");
     EXPECT_EQ(filesInOrder(*lib.getTree(), tree.root()).size(), 7u);
 }
 

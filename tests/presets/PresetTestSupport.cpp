@@ -151,7 +151,7 @@ void CRecordingLink::getProgramName(char* name)
 bool CRecordingLink::loadPresetFile(const char* path, char* errorText)
 {
     loaded.push_back(path);
-    if (failLoads)
+    if (failLoads || std::find(failingPaths.begin(), failingPaths.end(), path) != failingPaths.end())
     {
         std::snprintf(errorText, kErrorTextSize, "%s", "Unable to read preset file");
         return false;
@@ -186,11 +186,11 @@ void collect(const CPresetList& node, const std::string& prefix, std::vector<std
 {
     for (int i = 0; i < node.getEntryCount(); ++i)
     {
-        const std::string name = join(prefix, node.getEntryName(i));
+        const std::string name = join(prefix, node.getFileName(i));
         if (const CPresetList* sub = node.getSubfolder(i))
             collect(*sub, name, files);
         else
-            files.push_back(name + ".vpt");
+            files.push_back(name);
     }
 }
 } // namespace

@@ -101,6 +101,7 @@ class CRecordingLink : public CPresetBarLink
 
     std::vector<std::string> loaded, saved, deleted;
     bool failLoads = false;
+    std::vector<std::string> failingPaths; // loads of these fail too
     bool failSaves = false;
     int swaps = 0;
     int copies = 0;

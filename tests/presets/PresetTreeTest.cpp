@@ -10,8 +10,12 @@
 #include <filesystem>
 #include <set>
 
+#include <cstdio>
+
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -23,6 +27,14 @@ std::set<std::string> entryNames(const CPresetList& node)
     std::set<std::string> names;
     for (int i = 0; i < node.getEntryCount(); ++i)
         names.insert(node.getEntryName(i));
+    return names;
+}
+
+std::vector<std::string> entryList(const CPresetList& node)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < node.getEntryCount(); ++i)
+        names.push_back(node.getEntryName(i));
     return names;
 }
 
@@ -51,24 +63,34 @@ bool linkFolder(const std::string& target, const std::string& link)
 }
 } // namespace
 
-TEST(PresetTree, ListsNamesBeforeTheExtensionAndOnlyFoldersThatLeadToPresets)
+TEST(PresetTree, ListsPresetFilesAndFoldersThatLeadToPresetsInNameOrder)
 {
     CTempTree tree;
     tree.file("Warm.vpt.bak");
+    tree.file("loud.vpt");
     tree.file("Loud.VPT");
     tree.file("notes.txt");
+    tree.file("Ambient.vpt");
     tree.folder("Empty");
     tree.folder("Hollow/AlsoEmpty");
-    tree.file("Drums/Kick.vpt");
+    tree.folder("Folder.vpt"); // a folder, not a preset
+    tree.file("drums/Kick.vpt");
     tree.file("Deep/Er/Bass.vpt");
+#if !defined(_WIN32)
+    // Neither is a file to read: a named pipe would hang the editor, a link to nothing cannot be opened.
+    ASSERT_EQ(mkfifo(tree.path("Pipe.vpt").c_str(), 0600), 0);
+    fs::create_symlink(tree.path("gone"), tree.path("Gone.vpt"));
+#endif
 
     auto root = CPresetList::scan(tree.root());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(entryNames(*root), (std::set<std::string>{"Warm", "Drums", "Deep"}));
-    EXPECT_EQ(root->getFileCount(), 1);
+    // Sorted as a person reads a list: case does not count, folders and files share one order.
+    EXPECT_EQ(entryList(*root), (std::vector<std::string>{"Ambient", "Deep", "drums", "loud", "Warm"}));
+    EXPECT_EQ(root->getFileCount(), 3);
     EXPECT_EQ(root->getDepth(), 0);
+    EXPECT_STREQ(root->getFileName(indexOf(*root, "Warm")), "Warm.vpt.bak") << "opened under its own name";
 
-    const CPresetList* drums = root->getSubfolder(indexOf(*root, "Drums"));
+    const CPresetList* drums = root->getSubfolder(indexOf(*root, "drums"));
     ASSERT_NE(drums, nullptr);
     EXPECT_EQ(drums->getEntryCount(), 1);
     EXPECT_STREQ(drums->getEntryName(0), "Kick");
@@ -92,21 +114,29 @@ TEST(PresetTree, FolderWithoutPresetsOrMissingGivesNoTree)
     EXPECT_EQ(CPresetList::scan(""), nullptr);
 }
 
-TEST(PresetTree, KeepsTheFirst128EntriesOfAFolderAndCutsLongNames)
+TEST(PresetTree, KeepsTheFirst128EntriesInNameOrderAndCutsLongNames)
 {
     CTempTree tree;
     for (int i = 0; i < 140; ++i)
-        tree.file(std::to_string(i) + "p.vpt");
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "%c%03d.vpt", i % 2 ? 'P' : 'p', i);
+        tree.file(name);
+    }
+    CTempTree longTreeFolder;
     const std::string longName(200, 'n');
-    tree.file("Long/" + longName + ".vpt");
+    longTreeFolder.file(longName + ".vpt");
 
     auto root = CPresetList::scan(tree.root());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getEntryCount(), CPresetList::kMaxEntries);
+    EXPECT_STREQ(root->getEntryName(0), "p000");
+    EXPECT_STREQ(root->getEntryName(CPresetList::kMaxEntries - 1), "P127") << "whatever order the disk lists";
 
-    auto longTree = CPresetList::scan(tree.path("Long"));
+    auto longTree = CPresetList::scan(longTreeFolder.root());
     ASSERT_NE(longTree, nullptr);
     EXPECT_EQ(std::string(longTree->getEntryName(0)), longName.substr(0, CPresetList::kMaxNameLength));
+    EXPECT_EQ(std::string(longTree->getFileName(0)), longName + ".vpt");
 }
 
 TEST(PresetTree, LinksBackUpTheTreeAreNotFollowed)

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <map>
-#include <mutex>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -223,19 +222,31 @@ VstIntPtr CTestHost::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, vo
     case audioMasterPinConnected:
         return options.pinConnected(index, value != 0) ? 0 : 1;
     case audioMasterAutomate:
+    {
+        std::lock_guard<std::mutex> lock(recording);
         automated.emplace_back(index, opt);
         editCalls.push_back({opcode, index, opt});
         return 0;
+    }
     case audioMasterSizeWindow:
+    {
+        std::lock_guard<std::mutex> lock(recording);
         sizeWindowCalls.emplace_back(index, static_cast<VstInt32>(value));
         return resizesWindow ? 1 : 0;
+    }
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
+    {
+        std::lock_guard<std::mutex> lock(recording);
         editCalls.push_back({opcode, index, 0.0f});
         return 1;
+    }
     case audioMasterIOChanged:
+    {
+        std::lock_guard<std::mutex> lock(recording);
         ++ioChangedCount;
         return 1;
+    }
     default:
         return 0;
     }

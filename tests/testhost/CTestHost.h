@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,7 @@ class CTestHost
     std::string text(VstInt32 opcode, VstInt32 index);
     float readMeter(int index); // through the private meter call
 
+    // What the plug-in reported, recorded under a lock: a plug-in may call back from several threads.
     std::vector<std::pair<VstInt32, float>> automated;
     // audioMasterBeginEdit, audioMasterAutomate and audioMasterEndEdit in the order they came.
     struct EditCall
@@ -79,6 +81,7 @@ class CTestHost
     VstIntPtr answer(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
     void create(Entry entry);
 
+    std::mutex recording;
     void* library = nullptr;
     AEffect* aeffect = nullptr;
     std::string error;

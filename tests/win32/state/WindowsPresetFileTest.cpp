@@ -61,17 +61,38 @@ TEST_F(WindowsPresetFile, SavingOverAnExistingPresetReplacesIt)
     EXPECT_EQ(host->getParameter(0), 0.9f);
 }
 
-TEST_F(WindowsPresetFile, AFailedReplaceLeavesNoTemporaryAndKeepsTheName)
+TEST_F(WindowsPresetFile, WhatAPlainOpenWouldRefuseIsRefusedAndKeepsTheName)
 {
-    // A folder in the way of the target: the temporary file is written, the replace fails.
-    const fs::path target = folder / "Busy.vpt";
-    fs::create_directories(target / "inside");
+    // A folder in the way, and a read-only preset: a plain open for writing fails on both, for anyone.
+    const fs::path busy = folder / "Busy.vpt";
+    fs::create_directories(busy / "inside");
+    const fs::path locked = folder / "Locked.vpt";
+    ASSERT_TRUE(plugin->savePresetFile(locked.string().c_str(), error)) << error;
+    ASSERT_TRUE(SetFileAttributesA(locked.string().c_str(), FILE_ATTRIBUTE_READONLY));
     char name[] = "Working Name";
     host->dispatch(effSetProgramName, 0, 0, name);
 
-    EXPECT_FALSE(plugin->savePresetFile(target.string().c_str(), error));
-    EXPECT_STREQ(error, "Unable to write to preset file");
-    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    for (const fs::path& target : {busy, locked})
+    {
+        EXPECT_FALSE(plugin->savePresetFile(target.string().c_str(), error)) << target;
+        EXPECT_STREQ(error, "Unable to open preset file");
+    }
+    EXPECT_TRUE(fs::is_directory(busy / "inside"));
+    EXPECT_EQ(GetFileAttributesA(locked.string().c_str()) & FILE_ATTRIBUTE_READONLY,
+              DWORD(FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(host->programName(), "Working Name");
-    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(entries(), 2u); // no temporary left
+    SetFileAttributesA(locked.string().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsPresetFile, OnlyFilesOnADiskAreRead)
+{
+    // Device names answer in every folder; a folder is no preset either.
+    fs::create_directories(folder / "Folder.vpt");
+    for (const std::string& path :
+         {std::string("NUL"), (folder / "CON.vpt").string(), (folder / "Folder.vpt").string()})
+    {
+        EXPECT_FALSE(plugin->loadPresetFile(path.c_str(), error)) << path;
+        EXPECT_STREQ(error, "Unable to open preset file");
+    }
 }
