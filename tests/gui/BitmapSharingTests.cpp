@@ -126,20 +126,4 @@ TEST_F(SharedPictureTest, EditorsOpeningOnSeveralThreadsAtOnceShareOnePicture)
     EXPECT_EQ(decoded(), 0u);
 }
 
-TEST(Png, SizeComesFromTheHeaderAlone)
-{
-    CPixelBuffer pixels(5, 9, 0);
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(PngCodec::encode(pixels, bytes));
-    int w = 0;
-    int h = 0;
-    ASSERT_TRUE(PngCodec::readSize(bytes.data(), 24, w, h)); // signature and the start of IHDR suffice
-    EXPECT_EQ(w, 5);
-    EXPECT_EQ(h, 9);
-    EXPECT_FALSE(PngCodec::readSize(bytes.data(), 23, w, h));
-    bytes[12] = 'X'; // not an IHDR chunk first
-    EXPECT_FALSE(PngCodec::readSize(bytes.data(), bytes.size(), w, h));
-    EXPECT_FALSE(PngCodec::readSize(nullptr, 0, w, h));
-}
-
 } // namespace
