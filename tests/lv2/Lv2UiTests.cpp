@@ -1,7 +1,7 @@
 // The editor's LV2 UI as a host drives it under X11: the UI library loaded from the bundle, instantiated in a
 // parent window with the resize and touch features, fed port events, idled, clicked with a synthetic event
-// (which must come back as a port write in display units), and cleaned up. Needs an X server (CI runs this
-// suite under xvfb-run -a); skipped when DISPLAY is not set.
+// (which must come back as a port write in display units), and cleaned up. Needs an X server (scripts/test
+// starts one); skipped when DISPLAY is not set, unless MERLOW_REQUIRE_DISPLAY says the run has one.
 #include "lv2/Lv2Messages.h"
 #include "lv2/Lv2Ports.h"
 
@@ -32,11 +32,19 @@ class Lv2Ui : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // Without a display the suite skips, unless the run promised one (scripts/test does).
+        const bool required = std::getenv("MERLOW_REQUIRE_DISPLAY") != nullptr;
         if (!std::getenv("DISPLAY"))
+        {
+            ASSERT_FALSE(required) << "no DISPLAY";
             GTEST_SKIP() << "no X display (run under xvfb-run -a)";
+        }
         display = XOpenDisplay(nullptr);
         if (!display)
+        {
+            ASSERT_FALSE(required) << "cannot open the X display " << std::getenv("DISPLAY");
             GTEST_SKIP() << "cannot open the X display";
+        }
         std::string pattern = (std::filesystem::temp_directory_path() / "merlow-lv2ui-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
