@@ -12,18 +12,14 @@ namespace
 // What the object is told when it asks who its host is (the host quirks it knows never match it).
 constexpr char kHostProduct[] = "LV2 host";
 constexpr char kHostVendor[] = "Vela Merlow";
-} // namespace
 
-VstIntPtr VSTCALL CLv2HostBridge::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                           void* ptr, float opt)
+// The questions the object asks about its host, before and after it has a bridge.
+VstIntPtr identity(VstInt32 opcode, void* ptr)
 {
-    if (opcode == audioMasterVersion)
-        return kVstVersion;
-    auto* bridge = effect ? static_cast<CLv2HostBridge*>(effect->user) : nullptr;
-    if (bridge)
-        return bridge->answer(opcode, index, value, ptr, opt);
     switch (opcode)
     {
+    case audioMasterVersion:
+        return kVstVersion;
     case audioMasterGetProductString:
         std::strcpy(static_cast<char*>(ptr), kHostProduct);
         return 1;
@@ -33,6 +29,14 @@ VstIntPtr VSTCALL CLv2HostBridge::callback(AEffect* effect, VstInt32 opcode, Vst
     default:
         return 0;
     }
+}
+} // namespace
+
+VstIntPtr VSTCALL CLv2HostBridge::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                           void* ptr, float opt)
+{
+    auto* bridge = effect ? static_cast<CLv2HostBridge*>(effect->user) : nullptr;
+    return bridge ? bridge->answer(opcode, index, value, ptr, opt) : identity(opcode, ptr);
 }
 
 void CLv2HostBridge::attach(AudioEffect& effect)
@@ -58,14 +62,8 @@ VstIntPtr CLv2HostBridge::answer(VstInt32 opcode, VstInt32 index, VstIntPtr valu
     case audioMasterPinConnected:
         // 0 means connected.
         return index < channelCount ? 0 : 1;
-    case audioMasterGetProductString:
-        std::strcpy(static_cast<char*>(ptr), kHostProduct);
-        return 1;
-    case audioMasterGetVendorString:
-        std::strcpy(static_cast<char*>(ptr), kHostVendor);
-        return 1;
     default:
-        return 0;
+        return identity(opcode, ptr);
     }
 }
 

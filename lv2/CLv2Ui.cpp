@@ -59,10 +59,11 @@ struct CLv2Ui::CWindow
     }
 };
 
-CLv2Ui::CLv2Ui(const char* pluginUri, const char* bundlePath, LV2UI_Write_Function write,
-               LV2UI_Controller controller, const LV2_Feature* const* features)
+CLv2Ui::CLv2Ui(const char* pluginUri, const char* bundlePath, LV2UI_Write_Function writeFunction,
+               LV2UI_Controller hostController, const LV2_Feature* const* features)
     : CLv2HostBridge(std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2),
-      layout(std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2), write(write), controller(controller),
+      layout(std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2), write(writeFunction),
+      controller(hostController),
       messages(static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map))))
 {
     const auto parent = reinterpret_cast<uintptr_t>(findFeature(features, LV2_UI__parent));

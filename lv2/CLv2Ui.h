@@ -24,8 +24,8 @@ class CLv2Ui : public CLv2HostBridge
 {
   public:
     // Throws when the editor cannot be opened (no parent window, no X display).
-    CLv2Ui(const char* pluginUri, const char* bundlePath, LV2UI_Write_Function write,
-           LV2UI_Controller controller, const LV2_Feature* const* features);
+    CLv2Ui(const char* pluginUri, const char* bundlePath, LV2UI_Write_Function writeFunction,
+           LV2UI_Controller hostController, const LV2_Feature* const* features);
     ~CLv2Ui() override;
 
     // The window the host embeds: an X11 window id.

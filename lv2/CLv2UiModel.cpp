@@ -13,7 +13,7 @@ namespace
 class CPortMeterProcessor : public CLimiterProcessor
 {
   public:
-    explicit CPortMeterProcessor(CMeterFields& fields) : fields(fields) {}
+    explicit CPortMeterProcessor(CMeterFields& portFields) : fields(portFields) {}
 
     // The value stays until the next port event: a host sends meter ports at its own pace, and the editor
     // reads every 40 ms.
@@ -27,8 +27,8 @@ class CPortMeterProcessor : public CLimiterProcessor
 };
 } // namespace
 
-CLv2UiModel::CLv2UiModel(audioMasterCallback bridge, CMeterFields& fields)
-    : CMerlowLimiter(bridge), fields(fields)
+CLv2UiModel::CLv2UiModel(audioMasterCallback bridge, CMeterFields& meterFields)
+    : CMerlowLimiter(bridge), fields(meterFields)
 {
 }
 

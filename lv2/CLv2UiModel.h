@@ -22,8 +22,8 @@ using CMeterFields = std::atomic<double>[kMeterCount];
 class CLv2UiModel : public CMerlowLimiter
 {
   public:
-    // fields must outlive the model.
-    CLv2UiModel(audioMasterCallback bridge, CMeterFields& fields);
+    // meterFields must outlive the model.
+    CLv2UiModel(audioMasterCallback bridge, CMeterFields& meterFields);
 
     bool hasProcessedSinceQuery() override { return true; }
 

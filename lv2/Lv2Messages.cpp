@@ -7,7 +7,7 @@
 namespace merlow::lv2
 {
 
-CMessages::CMessages(LV2_URID_Map* map) : map(map)
+CMessages::CMessages(LV2_URID_Map* urids) : map(urids)
 {
     if (!map)
         return;

@@ -25,8 +25,8 @@ constexpr size_t kNameField = 24;
 class CMessages
 {
   public:
-    // map may be null: then there are no messages (every write gives 0, every read false).
-    explicit CMessages(LV2_URID_Map* map);
+    // urids may be null: then there are no messages (every write gives 0, every read false).
+    explicit CMessages(LV2_URID_Map* urids);
 
     bool available() const { return map != nullptr; }
     LV2_URID eventTransfer() const { return eventTransferType; }

@@ -90,7 +90,7 @@ class Lv2Host : public ::testing::Test
 // One instance through lilv with its control ports held by symbol.
 struct CHostedInstance
 {
-    CHostedInstance(const LilvPlugin* plugin, CUrids& urids) : plugin(plugin), urids(urids)
+    CHostedInstance(const LilvPlugin* described, CUrids& hostUrids) : plugin(described), urids(hostUrids)
     {
         instance = lilv_plugin_instantiate(plugin, 48000.0, urids.features);
         const uint32_t count = lilv_plugin_get_num_ports(plugin);

@@ -29,12 +29,12 @@ class CUridMap
         map.handle = this;
         map.map = [](LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID
         {
-            auto& ids = static_cast<CUridMap*>(handle)->ids;
-            auto found = ids.find(uri);
-            if (found != ids.end())
+            auto& known = static_cast<CUridMap*>(handle)->ids;
+            auto found = known.find(uri);
+            if (found != known.end())
                 return found->second;
-            const LV2_URID id = static_cast<LV2_URID>(ids.size() + 1);
-            ids.emplace(uri, id);
+            const LV2_URID id = static_cast<LV2_URID>(known.size() + 1);
+            known.emplace(uri, id);
             return id;
         };
         feature = {LV2_URID__map, &map};

@@ -80,12 +80,12 @@ class Lv2Ui : public ::testing::Test
         map = {this,
                [](LV2_URID_Map_Handle h, const char* uri) -> LV2_URID
                {
-                   auto& uris = static_cast<Lv2Ui*>(h)->uris;
-                   for (size_t i = 0; i < uris.size(); ++i)
-                       if (uris[i] == uri)
+                   auto& known = static_cast<Lv2Ui*>(h)->uris;
+                   for (size_t i = 0; i < known.size(); ++i)
+                       if (known[i] == uri)
                            return static_cast<LV2_URID>(i + 1);
-                   uris.emplace_back(uri);
-                   return static_cast<LV2_URID>(uris.size());
+                   known.emplace_back(uri);
+                   return static_cast<LV2_URID>(known.size());
                }};
         mapFeature = {LV2_URID__map, &map};
     }
@@ -151,15 +151,22 @@ class Lv2Ui : public ::testing::Test
     // The kit's own window inside the widget.
     Window editorWindow()
     {
+        const std::vector<Window> inside =
+            tree(static_cast<Window>(reinterpret_cast<uintptr_t>(widget))).second;
+        return inside.size() == 1 ? inside[0] : 0;
+    }
+
+    // A window's parent and children.
+    std::pair<Window, std::vector<Window>> tree(Window window)
+    {
         Window root = 0, up = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        XQueryTree(display, static_cast<Window>(reinterpret_cast<uintptr_t>(widget)), &root, &up, &children,
-                   &count);
-        const Window child = count == 1 ? children[0] : 0;
+        XQueryTree(display, window, &root, &up, &children, &count);
+        std::vector<Window> inside(children, children + count);
         if (children)
             XFree(children);
-        return child;
+        return {up, inside};
     }
 
     void click(int x, int y)
@@ -224,13 +231,7 @@ TEST_F(Lv2Ui, OpensInTheParentAsksForItsSizeAndWritesAClickAsAPortValue)
     instantiate(kPluginUriStereo);
     const Window window = static_cast<Window>(reinterpret_cast<uintptr_t>(widget));
     ASSERT_NE(window, 0u);
-    Window root = 0, up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    XQueryTree(display, window, &root, &up, &children, &count);
-    if (children)
-        XFree(children);
-    EXPECT_EQ(up, parent);
+    EXPECT_EQ(tree(window).first, parent);
     XWindowAttributes attributes{};
     ASSERT_TRUE(XGetWindowAttributes(display, editorWindow(), &attributes));
     EXPECT_EQ(attributes.width, kWidth);
@@ -309,13 +310,7 @@ TEST_F(Lv2Ui, TheMonoPlugInGetsTheSameEditorInItsMonoLayout)
     descriptor->cleanup(handle);
     handle = nullptr;
     XSync(display, False);
-    Window root = 0, up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    XQueryTree(display, parent, &root, &up, &children, &count);
-    if (children)
-        XFree(children);
-    EXPECT_EQ(count, 0u); // nothing left in the host's window
+    EXPECT_TRUE(tree(parent).second.empty()); // nothing left in the host's window
 }
 
 } // namespace
