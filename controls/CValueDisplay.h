@@ -3,8 +3,8 @@
 // setValue takes the plain value. User-interface thread; the editor applies host changes there.
 #pragma once
 
-#include "CommonPluginCode/CFieldFormat.h"
 #include "gui/CTextEdit.h"
+#include "params/CFieldFormat.h"
 
 class CValueDisplay : public CTextEdit
 {

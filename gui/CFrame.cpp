@@ -1,6 +1,6 @@
 #include "gui/CFrame.h"
 
-#include "gui/AEffGUIEditor.h"
+#include "gui/CEditorInterface.h"
 #include "gui/CBitmap.h"
 #include "gui/headless/CHeadlessWindow.h"
 #include "gui/PngCodec.h"
@@ -13,7 +13,7 @@ namespace
 constexpr size_t kMaxDirtyRects = 8;
 } // namespace
 
-CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, int scale)
+CFrame::CFrame(const CRect& size, void* systemWindow, CEditorInterface* editor, int scale)
     : CView(size), editor(editor), scale(std::clamp(scale, 1, 2)), systemWindow(systemWindow),
       platform(createPlatformWindow(systemWindow)),
       buffer(size.width() * this->scale, size.height() * this->scale, 0xFF000000u),
@@ -153,7 +153,7 @@ void CFrame::onMouseDown(const CPoint& where, long buttons)
 
 void CFrame::onMouseMoved(const CPoint&) {}
 
-long CFrame::onKeyDown(VstKeyCode& key)
+long CFrame::onKeyDown(CKeyCode& key)
 {
     if (focusView && focusView->onKeyDown(key) == kKeyConsumed)
         return kKeyConsumed;
@@ -162,7 +162,7 @@ long CFrame::onKeyDown(VstKeyCode& key)
     return kKeyNotConsumed;
 }
 
-long CFrame::onKeyUp(VstKeyCode& key)
+long CFrame::onKeyUp(CKeyCode& key)
 {
     return (focusView && focusView->onKeyUp(key) == kKeyConsumed) ? kKeyConsumed : kKeyNotConsumed;
 }
@@ -327,11 +327,11 @@ bool CFrame::renderToPng(const char* path)
 void CFrame::beginEdit(long tag)
 {
     if (editor)
-        editor->beginEdit(VstInt32(tag));
+        editor->beginEdit(int32_t(tag));
 }
 
 void CFrame::endEdit(long tag)
 {
     if (editor)
-        editor->endEdit(VstInt32(tag));
+        editor->endEdit(int32_t(tag));
 }

@@ -206,15 +206,15 @@ void CModalPanel::mouse(CDrawContext* context, CPoint& where, long buttons)
         answer(kCancel);
 }
 
-long CModalPanel::onKeyDown(VstKeyCode& key)
+long CModalPanel::onKeyDown(CKeyCode& key)
 {
     switch (key.virt)
     {
-    case VKEY_RETURN:
-    case VKEY_ENTER:
+    case CVirtualKey::kReturn:
+    case CVirtualKey::kEnter:
         answer(kOk);
         return kKeyConsumed;
-    case VKEY_ESCAPE:
+    case CVirtualKey::kEscape:
         answer(kCancel);
         return kKeyConsumed;
     default:

@@ -38,7 +38,7 @@ class CModalPanel : public CView
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
-    long onKeyDown(VstKeyCode& key) override;
+    long onKeyDown(CKeyCode& key) override;
 
     Kind getKind() const { return kind; }
     const std::vector<std::string>& getLines() const { return lines; }

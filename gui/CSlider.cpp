@@ -156,23 +156,23 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long buttons)
     endEdit();
 }
 
-long CSlider::onKeyDown(VstKeyCode& key)
+long CSlider::onKeyDown(CKeyCode& key)
 {
     float step = 0.f;
     switch (key.virt)
     {
-    case VKEY_UP:
-    case VKEY_RIGHT:
+    case CVirtualKey::kUp:
+    case CVirtualKey::kRight:
         step = 0.1f;
         break;
-    case VKEY_DOWN:
-    case VKEY_LEFT:
+    case CVirtualKey::kDown:
+    case CVirtualKey::kLeft:
         step = -0.1f;
         break;
     default:
         return kKeyNotConsumed;
     }
-    if (key.modifier & MODIFIER_SHIFT)
+    if (key.modifiers & kShift)
         step *= 0.1f;
     beginEdit();
     changeValue(pParentFrame ? pParentFrame->getContext() : nullptr, getValue() + step);

@@ -26,12 +26,12 @@ void CView::draw(CDrawContext* context)
 
 void CView::mouse(CDrawContext*, CPoint&, long) {}
 
-long CView::onKeyDown(VstKeyCode&)
+long CView::onKeyDown(CKeyCode&)
 {
     return kKeyNotConsumed;
 }
 
-long CView::onKeyUp(VstKeyCode&)
+long CView::onKeyUp(CKeyCode&)
 {
     return kKeyNotConsumed;
 }

@@ -147,8 +147,8 @@ TEST_F(EditorTest, TypedValuesGoThroughTheFieldFormat)
         CValueDisplay* display = editor->getValueDisplay(c.index);
         script().click(centre(display->getViewSize()));
         for (int i = 0; i < 16; ++i)
-            script().key(0, VKEY_BACK);
-        script().type(c.typed).key(0, VKEY_RETURN);
+            script().key(0, CVirtualKey::kBack);
+        script().type(c.typed).key(0, CVirtualKey::kReturn);
         idle();
         EXPECT_NEAR(plugin->getPlainValue(c.index), c.plain, 0.01f) << c.typed;
         EXPECT_FALSE(display->isEditing());
@@ -231,8 +231,8 @@ TEST_F(EditorTest, ATypedValueReachesTheHostAsOneGesture)
     host->editCalls.clear();
     script().click(centre(editor->getValueDisplay(kAttack)->getViewSize()));
     for (int i = 0; i < 16; ++i)
-        script().key(0, VKEY_BACK);
-    script().type("1").key(0, VKEY_RETURN);
+        script().key(0, CVirtualKey::kBack);
+    script().type("1").key(0, CVirtualKey::kReturn);
     idle();
     EXPECT_NEAR(plugin->getPlainValue(kAttack), 1.0f, 0.01f);
     EXPECT_EQ(gestureLetters(*host, kAttack), "BAE");
