@@ -8,9 +8,9 @@ CValueDisplay::CValueDisplay(const CRect& size, CControlListener* listener, long
     updateText();
 }
 
-void CValueDisplay::setValue(float plainValue)
+void CValueDisplay::setPlainValue(float plain)
 {
-    CControl::setValue(plainValue);
+    plainValue = plain;
     updateText();
 }
 
@@ -18,9 +18,9 @@ void CValueDisplay::updateText()
 {
     char text[256] = {0};
     if (stringConvert)
-        stringConvert(getValue(), text);
+        stringConvert(plainValue, text);
     else
-        fieldFormat.format(getValue(), text, sizeof(text));
+        fieldFormat.format(plainValue, text, sizeof(text));
     text[sizeof(text) - 1] = 0;
     setText(text);
 }
@@ -29,7 +29,7 @@ void CValueDisplay::bounceValue()
 {
     char text[256];
     getText(text);
-    CControl::setValue(fieldFormat.bounceValue(text));
+    setValue(fieldFormat.bounceValue(text));
 }
 
 void CValueDisplay::setRange(float minimum, float maximum, int unit, int curve)

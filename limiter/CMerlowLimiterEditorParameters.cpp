@@ -48,7 +48,8 @@ void CMerlowLimiterEditor::setParameter(VstInt32 index, float v)
     case kEnhance:
     case kOutputGain:
         faders[index]->setValue(v);
-        displays[index]->setValue(p);
+        displays[index]->setValue(v);
+        displays[index]->setPlainValue(p);
         break;
     case kAutoGain:
     case kSafeMode:

@@ -151,6 +151,9 @@ TEST_F(EditorTest, TypedValuesGoThroughTheFieldFormat)
         script().type(c.typed).key(0, CVirtualKey::kReturn);
         idle();
         EXPECT_NEAR(plugin->getPlainValue(c.index), c.plain, 0.01f) << c.typed;
+        // The field's value stays the parameter's normalised value; the plain value is what it shows.
+        EXPECT_FLOAT_EQ(display->getValue(), plugin->getParameter(c.index)) << c.typed;
+        EXPECT_FLOAT_EQ(display->getPlainValue(), plugin->getPlainValue(c.index)) << c.typed;
         EXPECT_FALSE(display->isEditing());
     }
     EXPECT_STREQ(editor->getValueDisplay(kOutputGain)->getText(), "-6.00 dB");
