@@ -71,11 +71,7 @@ bool CTextButton::trackPress(CDrawContext* context)
 
 void CTextButton::mouse(CDrawContext* context, CPoint& /*where*/, long buttons)
 {
-    if (!mouseEnabled || context == nullptr)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     if (trackPress(context))
         notifyValueChanged(context);
@@ -109,11 +105,7 @@ COptionMenu* CPresetMenuButton::buildMenu(const CPresetList& tree, int& menuCoun
 
 void CPresetMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || context == nullptr)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton) || library.getTree() == nullptr)
+    if (!takesPress(context, buttons) || library.getTree() == nullptr)
         return;
 
     library.rememberSelection();
@@ -139,11 +131,7 @@ void CPresetMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons
 
 void CSaveMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || context == nullptr)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     static const char* const kEntries[] = {"Cancel", "Overwrite current preset now!",
                                            "Overwrite current preset...", "Save as new preset..."};
@@ -156,11 +144,7 @@ void CSaveMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 
 void CCompareButton::mouse(CDrawContext* context, CPoint& /*where*/, long buttons)
 {
-    if (!mouseEnabled || context == nullptr)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
 
     setPressed(true);

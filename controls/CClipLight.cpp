@@ -75,11 +75,7 @@ void CClipLight::setLit(bool state)
 
 void CClipLight::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     setLit(false);
     notifyValueChanged(context);

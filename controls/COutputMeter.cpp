@@ -143,9 +143,7 @@ void COutputMeter::linkPartner(COutputMeter* p)
 
 void COutputMeter::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (buttons == -1 && context)
-        buttons = context->getMouseButtons();
-    if (!mouseEnabled || buttons == -1 || !(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     const CPoint local(where.h - size.left, where.v - size.top);
     if (!lightRect.pointInside(local))

@@ -156,11 +156,7 @@ bool CStateButton::checkDefaultValue(CDrawContext* context, long buttons)
 
 void CStateButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     if (checkDefaultValue(context, buttons))
         return;

@@ -210,11 +210,7 @@ void COptionMenu::draw(CDrawContext* context)
 
 void COptionMenu::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & (kLButton | kRButton)))
+    if (!takesPress(context, buttons, kLButton | kRButton))
         return;
     if ((buttons & kModifierMask) && listener && listener->controlModifierClicked(context, this, buttons))
         return;

@@ -57,11 +57,7 @@ void CSplashScreen::setValue(float v)
 
 void CSplashScreen::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     CControl::setValue(getValue() != 0.f ? 0.f : 1.f);
     if (getValue() != 0.f)
