@@ -37,9 +37,9 @@ void addEntries(COptionMenu& menu, const CPresetList& node, int& menuCount)
 }
 } // namespace
 
-CTextButton::CTextButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face,
+CTextButton::CTextButton(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* face,
                          const char* text)
-    : CStateButton(size, listener, tag, face, 4, kSelectorSequence, kFrameMap, 1)
+    : CStateButton(aSize, aListener, aTag, face, 4, kSelectorSequence, kFrameMap, 1)
 {
     if (text != nullptr && text[0] != '\0')
     {
@@ -48,11 +48,11 @@ CTextButton::CTextButton(const CRect& size, CControlListener* listener, long tag
     }
 }
 
-void CTextButton::setPressed(bool state)
+void CTextButton::setPressed(bool down)
 {
     // The selector's two states: normal at rest, pressed while held.
-    pressed = state;
-    this->state = state ? kMultiPressed : kMultiNormal;
+    pressed = down;
+    state = down ? kMultiPressed : kMultiNormal;
     sequencePosition = state ? 1 : 0;
     setDirty(true);
 }
@@ -87,9 +87,9 @@ long CTextButton::popupChoice(const CPoint& where, const char* const* texts, int
     return chosen;
 }
 
-CPresetMenuButton::CPresetMenuButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face,
-                                     const char* text, CPresetLibrary& library)
-    : CTextButton(size, listener, tag, face, text), library(library)
+CPresetMenuButton::CPresetMenuButton(const CRect& aSize, CControlListener* aListener, long aTag,
+                                     CBitmap* face, const char* text, CPresetLibrary& aLibrary)
+    : CTextButton(aSize, aListener, aTag, face, text), library(aLibrary)
 {
 }
 

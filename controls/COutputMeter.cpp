@@ -55,9 +55,9 @@ COutputMeter::Segments COutputMeter::litSegments(float v)
     return s;
 }
 
-COutputMeter::COutputMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit,
+COutputMeter::COutputMeter(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* lit,
                            CBitmap* unlit, CBitmap* alternate)
-    : CLevelMeter(size, listener, tag, lit, unlit), alternateStrip(alternate),
+    : CLevelMeter(aSize, aListener, aTag, lit, unlit), alternateStrip(alternate),
       lightRect(0, kLightTop, 11, kLightBottom)
 {
     if (alternateStrip)

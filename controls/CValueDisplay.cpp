@@ -2,8 +2,8 @@
 
 #include "gui/CFontRenderer.h"
 
-CValueDisplay::CValueDisplay(const CRect& size, CControlListener* listener, long tag)
-    : CTextEdit(size, listener, tag)
+CValueDisplay::CValueDisplay(const CRect& aSize, CControlListener* aListener, long aTag)
+    : CTextEdit(aSize, aListener, aTag)
 {
     updateText();
 }
@@ -16,20 +16,20 @@ void CValueDisplay::setPlainValue(float plain)
 
 void CValueDisplay::updateText()
 {
-    char text[256] = {0};
+    char shown[256] = {0};
     if (stringConvert)
-        stringConvert(plainValue, text);
+        stringConvert(plainValue, shown);
     else
-        fieldFormat.format(plainValue, text, sizeof(text));
-    text[sizeof(text) - 1] = 0;
-    setText(text);
+        fieldFormat.format(plainValue, shown, sizeof(shown));
+    shown[sizeof(shown) - 1] = 0;
+    setText(shown);
 }
 
 void CValueDisplay::bounceValue()
 {
-    char text[256];
-    getText(text);
-    setValue(fieldFormat.bounceValue(text));
+    char typed[256];
+    getText(typed);
+    setValue(fieldFormat.bounceValue(typed));
 }
 
 void CValueDisplay::setRange(float minimum, float maximum, int unit, int curve)

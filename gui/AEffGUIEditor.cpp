@@ -3,7 +3,7 @@
 #include "gui/CFrame.h"
 #include "vst/AudioEffect.h"
 
-AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {}
+AEffGUIEditor::AEffGUIEditor(AudioEffect* aEffect) : AEffEditor(aEffect) {}
 
 AEffGUIEditor::~AEffGUIEditor()
 {

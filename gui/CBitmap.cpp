@@ -57,12 +57,12 @@ bool CBitmap::hasOwnPicture(int scale) const
     return scaledFromResource;
 }
 
-CBitmap::CBitmap(int resourceId) : resourceId(resourceId)
+CBitmap::CBitmap(int aResourceId) : resourceId(aResourceId)
 {
     if (!resourceProvider)
         return;
     size_t size = 0;
-    const unsigned char* data = resourceProvider(resourceId, &size);
+    const unsigned char* data = resourceProvider(aResourceId, &size);
     if (data && size > 0)
         PngCodec::decode(data, size, pixels);
 }

@@ -4,8 +4,8 @@
 #include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
 
-CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
-    : CView(size), listener(listener), tag(tag)
+CControl::CControl(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* background)
+    : CView(aSize), listener(aListener), tag(aTag)
 {
     if (background)
         setBackground(background);

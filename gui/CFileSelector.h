@@ -30,7 +30,7 @@ class CFileSelector
     };
 
     // The editor the dialogs belong to (a host file selector may be asked through it in future builds).
-    explicit CFileSelector(CEditorInterface* editor = nullptr) : editor(editor) {}
+    explicit CFileSelector(CEditorInterface* aEditor = nullptr) : editor(aEditor) {}
     CEditorInterface* getEditor() const { return editor; }
 
     // Shows the dialog; true with the chosen full path in returnPath, false (returnPath unchanged) when the

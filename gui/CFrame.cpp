@@ -13,14 +13,14 @@ namespace
 constexpr size_t kMaxDirtyRects = 8;
 } // namespace
 
-CFrame::CFrame(const CRect& size, void* systemWindow, CEditorInterface* editor, int scale)
-    : CView(size), editor(editor), scale(std::clamp(scale, 1, 2)), systemWindow(systemWindow),
-      platform(createPlatformWindow(systemWindow)),
-      buffer(size.width() * this->scale, size.height() * this->scale, 0xFF000000u),
+CFrame::CFrame(const CRect& aSize, void* aSystemWindow, CEditorInterface* aEditor, int aScale)
+    : CView(aSize), editor(aEditor), scale(std::clamp(aScale, 1, 2)), systemWindow(aSystemWindow),
+      platform(createPlatformWindow(aSystemWindow)),
+      buffer(aSize.width() * this->scale, aSize.height() * this->scale, 0xFF000000u),
       context(this, &buffer, this->scale)
 {
     pParentFrame = this;
-    windowOpen = platform && platform->open(this, systemWindow, buffer.getWidth(), buffer.getHeight());
+    windowOpen = platform && platform->open(this, aSystemWindow, buffer.getWidth(), buffer.getHeight());
     if (!windowOpen)
     {
         platform = std::make_unique<CHeadlessWindow>();
@@ -281,10 +281,10 @@ void CFrame::drawRect(CDrawContext* ctx, const CRect& rect)
         if (!view->isVisible() || !view->getViewSize().rectOverlap(clip))
             continue;
         const bool wasDirty = view->isDirty();
-        CRect visible = view->getViewSize();
-        visible.normalize().bound(layoutBounds());
-        const bool whole = clip.left <= visible.left && clip.top <= visible.top &&
-                           clip.right >= visible.right && clip.bottom >= visible.bottom;
+        CRect area = view->getViewSize();
+        area.normalize().bound(layoutBounds());
+        const bool whole = clip.left <= area.left && clip.top <= area.top && clip.right >= area.right &&
+                           clip.bottom >= area.bottom;
         ctx->setClipRect(clip);
         ctx->setDrawMode(kCopyMode);
         ctx->setLineWidth(1);

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <cstring>
 
-COptionMenu::COptionMenu(const CRect& size, CControlListener* l, long tag, CBitmap* background,
-                         CBitmap* bgWhenClick, long style)
-    : CParamDisplay(size, background, style), bgWhenClick(bgWhenClick)
+COptionMenu::COptionMenu(const CRect& aSize, CControlListener* l, long aTag, CBitmap* background,
+                         CBitmap* aBgWhenClick, long aStyle)
+    : CParamDisplay(aSize, background, aStyle), bgWhenClick(aBgWhenClick)
 {
     setListener(l);
-    setTag(tag);
+    setTag(aTag);
     setValue(0.f);
-    if (bgWhenClick)
-        bgWhenClick->remember();
+    if (aBgWhenClick)
+        aBgWhenClick->remember();
 }
 
 COptionMenu::~COptionMenu()

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-CSlider::CSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos, long iMaxPos,
-                 CBitmap* handle, CBitmap* background, const CPoint& offset, long style)
-    : CControl(size, listener, tag, background), rangeHandle(std::max(1L, std::labs(iMaxPos - iMinPos))),
-      style(style)
+CSlider::CSlider(const CRect& aSize, CControlListener* aListener, long aTag, long iMinPos, long iMaxPos,
+                 CBitmap* handle, CBitmap* background, const CPoint& offset, long aStyle)
+    : CControl(aSize, aListener, aTag, background), rangeHandle(std::max(1L, std::labs(iMaxPos - iMinPos))),
+      style(aStyle)
 {
     backOffset = offset;
     setHandle(handle);
@@ -193,18 +193,18 @@ bool CSlider::onWheel(CDrawContext* context, const CPoint&, float distance)
     return true;
 }
 
-CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
+CVerticalSlider::CVerticalSlider(const CRect& aSize, CControlListener* aListener, long aTag, long iMinPos,
                                  long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
-                                 long style)
-    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
-              (style & ~kHorizontal) | kVertical)
+                                 long aStyle)
+    : CSlider(aSize, aListener, aTag, iMinPos, iMaxPos, handle, background, offset,
+              (aStyle & ~kHorizontal) | kVertical)
 {
 }
 
-CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
+CHorizontalSlider::CHorizontalSlider(const CRect& aSize, CControlListener* aListener, long aTag, long iMinPos,
                                      long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
-                                     long style)
-    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
-              (style & ~kVertical) | kHorizontal)
+                                     long aStyle)
+    : CSlider(aSize, aListener, aTag, iMinPos, iMaxPos, handle, background, offset,
+              (aStyle & ~kVertical) | kHorizontal)
 {
 }

@@ -4,9 +4,9 @@
 #include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
 
-CSplashScreen::CSplashScreen(const CRect& size, CControlListener* l, long tag, CBitmap* background,
-                             const CRect& toDisplay, const CPoint& offset)
-    : CControl(size, l, tag, background), toDisplay(toDisplay), keepSize(size), offset(offset)
+CSplashScreen::CSplashScreen(const CRect& aSize, CControlListener* l, long aTag, CBitmap* background,
+                             const CRect& aToDisplay, const CPoint& aOffset)
+    : CControl(aSize, l, aTag, background), toDisplay(aToDisplay), keepSize(aSize), offset(aOffset)
 {
     defaultValue = 0.f;
 }

@@ -10,12 +10,12 @@ constexpr size_t kMaxTextLength = 255;
 constexpr uint32_t kDoubleClickMs = 400;
 } // namespace
 
-CTextEdit::CTextEdit(const CRect& size, CControlListener* l, long tag, const char* t, CBitmap* background,
-                     long style)
-    : CTextLabel(size, t, background, style)
+CTextEdit::CTextEdit(const CRect& aSize, CControlListener* l, long aTag, const char* t, CBitmap* background,
+                     long aStyle)
+    : CTextLabel(aSize, t, background, aStyle)
 {
     setListener(l);
-    setTag(tag);
+    setTag(aTag);
 }
 
 void CTextEdit::mouse(CDrawContext* context, CPoint&, long buttons)

@@ -4,7 +4,7 @@
 #include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
 
-CView::CView(const CRect& size) : size(size), mouseableArea(size) {}
+CView::CView(const CRect& aSize) : size(aSize), mouseableArea(aSize) {}
 
 CView::~CView()
 {

@@ -11,7 +11,7 @@ typedef int CCoord;
 struct CPoint
 {
     CPoint() = default;
-    CPoint(CCoord h, CCoord v) : h(h), v(v) {}
+    CPoint(CCoord x, CCoord y) : h(x), v(y) {}
 
     CPoint& operator()(CCoord x, CCoord y)
     {
@@ -36,10 +36,7 @@ struct CPoint
 struct CRect
 {
     CRect() = default;
-    CRect(CCoord left, CCoord top, CCoord right, CCoord bottom)
-        : left(left), top(top), right(right), bottom(bottom)
-    {
-    }
+    CRect(CCoord l, CCoord t, CCoord r, CCoord b) : left(l), top(t), right(r), bottom(b) {}
 
     CRect& operator()(CCoord l, CCoord t, CCoord r, CCoord b)
     {

@@ -24,8 +24,8 @@ float* blockValue(uint8_t* block, int row)
 }
 } // namespace
 
-CMerlowLimiter::CMerlowLimiter(audioMasterCallback audioMaster)
-    : CMerlowAudioEffectX(audioMaster, kProgramCount, kLimiterParameterCount, kLimiterParameterTable)
+CMerlowLimiter::CMerlowLimiter(audioMasterCallback aAudioMaster)
+    : CMerlowAudioEffectX(aAudioMaster, kProgramCount, kLimiterParameterCount, kLimiterParameterTable)
 {
     for (int i = 0; i < kProgramCount; ++i)
     {
@@ -114,9 +114,9 @@ void CMerlowLimiter::updateLatency()
     ioChanged();
 }
 
-CLimiterProcessor* CMerlowLimiter::newProcessor(int channels)
+CLimiterProcessor* CMerlowLimiter::newProcessor(int channelCount)
 {
-    if (channels == 1)
+    if (channelCount == 1)
         return new (std::nothrow) CMonoLimiterProcessor();
     return new (std::nothrow) CStereoLimiterProcessor();
 }
@@ -130,9 +130,9 @@ void CMerlowLimiter::prepareSpareEngine()
         engine.setSpare(newProcessor(1), 1);
 }
 
-VstInt32 CMerlowLimiter::createEngine(int channels, bool /*fromOpen*/)
+VstInt32 CMerlowLimiter::createEngine(int channelCount, bool /*fromOpen*/)
 {
-    const int count = channels == 1 ? 1 : 2;
+    const int count = channelCount == 1 ? 1 : 2;
     const bool inCallback = notifier.inAudioCallback();
     // Inside the audio callback (the channel correction) only the engine prepared on the user-interface
     // thread may be used; should a pin query on another thread have taken it or the last free retire slot
@@ -141,7 +141,7 @@ VstInt32 CMerlowLimiter::createEngine(int channels, bool /*fromOpen*/)
     if (!processor && inCallback)
         return kEngineAllocationFailed;
     if (!processor)
-        processor = newProcessor(channels);
+        processor = newProcessor(channelCount);
     while (!engine.replace(processor))
     {
         if (inCallback)
@@ -156,7 +156,7 @@ VstInt32 CMerlowLimiter::createEngine(int channels, bool /*fromOpen*/)
     }
     if (!processor)
         return kEngineAllocationFailed;
-    notifier.setChannelLayout(channels);
+    notifier.setChannelLayout(channelCount);
     notifier.setReconControlsHidden(false);
     return 0;
 }

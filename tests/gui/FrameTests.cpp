@@ -16,7 +16,8 @@ namespace
 class CProbeView : public CView
 {
   public:
-    CProbeView(const CRect& r, CColor c, bool* destroyed = nullptr) : CView(r), color(c), destroyed(destroyed)
+    CProbeView(const CRect& r, CColor c, bool* aDestroyed = nullptr)
+        : CView(r), color(c), destroyed(aDestroyed)
     {
     }
     ~CProbeView() override

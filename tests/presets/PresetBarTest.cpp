@@ -390,8 +390,8 @@ TEST_F(PresetDialogsInEditor, SaveAsAsksForTheNameInTheEditorWindow)
     script().moveTo(kSave).press().chooseMenuEntry({3}).release(); // "Save as new preset..."
     script().type("Fresh").key(0, CVirtualKey::kReturn);
     run();
-    const std::string saved = join(users.presetsFolder(), "Fresh.vpt");
-    ASSERT_TRUE(fs::exists(saved));
+    const std::string savedFile = join(users.presetsFolder(), "Fresh.vpt");
+    ASSERT_TRUE(fs::exists(savedFile));
     EXPECT_STREQ(bar().getNameDisplay()->getText(), "Fresh");
     EXPECT_EQ(stderrText(), "");
     EXPECT_EQ(frame().getModalView(), nullptr);
