@@ -13,7 +13,7 @@ namespace
 {
 // Start values of the parameters the plug-in sets before the first block: its defaults (minimum attack and
 // release, no knee).
-constexpr double kShortestTime = 0.0519051254 * 19.26591972 * 0.001;
+constexpr double kShortestMs = 0.0519051254;
 } // namespace
 
 int CLimiterEngine::rateFactorFor(int truncatedSampleRate)
@@ -29,8 +29,8 @@ CLimiterEngine::CLimiterEngine()
 {
     setSampleRate(44100.0);
     reset();
-    setAttack(kShortestTime);
-    setRelease(kShortestTime, 2.0);
+    setAttack(kShortestMs);
+    setRelease(kShortestMs, 2.0);
     setSoftKnee(0.0);
 }
 

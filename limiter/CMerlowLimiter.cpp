@@ -187,21 +187,19 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
     if (!use)
         return;
     CLimiterEngine& e = use->getEngine();
-    constexpr double kTimeScale = 19.26591972 * 0.001;
     switch (index)
     {
     case kInputGain:
-        // On the engine's internal scale, whose ceiling is exactly 0.125: 0 dB is unity.
-        e.setInputGain(0.125 * std::pow(10.0, static_cast<double>(plain) * 0.05));
+        e.setInputGainDb(plain);
         break;
     case kAttack:
-        e.setAttack(plain * kTimeScale);
+        e.setAttack(plain);
         break;
     case kRelease:
     {
         const CParameterDescriptor& r2 = kLimiterParameterTable[kRelease2];
         float offset = normalisedToPlain(v, r2.minimum, r2.maximum, r2.curve, true);
-        e.setRelease(plain * kTimeScale, offset);
+        e.setRelease(plain, offset);
         break;
     }
     case kSoftKnee:
@@ -211,7 +209,7 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
         e.setEnhance(plain * 0.01);
         break;
     case kOutputGain:
-        e.setOutputGain(std::pow(10.0, static_cast<double>(plain) * 0.05));
+        e.setOutputGainDb(plain);
         break;
     case kAutoGain:
         e.setAutoGain(plain >= 0.5f);
