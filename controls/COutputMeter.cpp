@@ -86,10 +86,21 @@ void COutputMeter::setValue(float x)
     const CCoord y = litTop(s);
     if (y < markerRow)
     {
-        markerRow = y + 1;
-        markerColour = s.over > 0 ? kMarkerRed : levelDb(v) >= -6.f ? kMarkerYellow : kMarkerGreen;
-        setDirty(true);
+        const int row = y + 1;
+        const MarkerColour colour = s.over > 0           ? kMarkerRed
+                                    : levelDb(v) >= -6.f ? kMarkerYellow
+                                                         : kMarkerGreen;
+        if (peakHold && (row != markerRow || colour != markerColour))
+            setDirty(true);
+        markerRow = row;
+        markerColour = colour;
     }
+}
+
+int COutputMeter::picture(float v) const
+{
+    const Segments s = litSegments(v);
+    return s.normal * (kOverSection + 1) + s.over;
 }
 
 void COutputMeter::setLevelAndOver(float x, bool over)

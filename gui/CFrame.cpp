@@ -11,6 +11,36 @@ namespace
 {
 // Beyond this many separate dirty rectangles one union is redrawn instead.
 constexpr size_t kMaxDirtyRects = 8;
+// Two dirty rectangles are redrawn and sent as one when the box around them holds at most this many pixels
+// more than the two (a transfer costs more than a few pixels; the meters at both edges of a window stay
+// apart).
+constexpr long kJoinSlackPixels = 2048;
+
+long pixelCount(const CRect& r)
+{
+    return long(r.width()) * long(r.height());
+}
+
+// Joins overlapping and nearby rectangles, so each area is drawn and sent once.
+void coalesce(std::vector<CRect>& rects)
+{
+    for (bool joined = true; joined;)
+    {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; ++i)
+            for (size_t j = i + 1; j < rects.size() && !joined; ++j)
+            {
+                CRect both = rects[i];
+                both.unite(rects[j]);
+                if (pixelCount(both) <= pixelCount(rects[i]) + pixelCount(rects[j]) + kJoinSlackPixels)
+                {
+                    rects[i] = both;
+                    rects.erase(rects.begin() + long(j));
+                    joined = true;
+                }
+            }
+    }
+}
 } // namespace
 
 CFrame::CFrame(const CRect& aSize, void* aSystemWindow, CEditorInterface* aEditor, int aScale)
@@ -247,12 +277,16 @@ CRect CFrame::updateDirty()
     CRect area;
     for (const CRect& r : rects)
         area.unite(r);
+    coalesce(rects);
     if (rects.size() > kMaxDirtyRects)
         rects.assign(1, area);
+    presentedAreas.clear();
     for (const CRect& r : rects)
+    {
         drawRect(&context, r);
-    platform->present(buffer,
-                      CRect(area.left * scale, area.top * scale, area.right * scale, area.bottom * scale));
+        presentedAreas.emplace_back(r.left * scale, r.top * scale, r.right * scale, r.bottom * scale);
+    }
+    platform->present(buffer, presentedAreas.data(), presentedAreas.size());
     return area;
 }
 

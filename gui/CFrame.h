@@ -78,8 +78,11 @@ class CFrame : public CView
     void idle();
     // For tracking loops: takes pending mouse input and redraws what is dirty.
     void doIdleStuff();
-    // Redraws every dirty view now and shows the result; returns the area redrawn.
+    // Redraws every dirty view now and shows the result; returns the box around the area redrawn. Dirty
+    // rectangles far apart are drawn and sent to the window system each by itself.
     CRect updateDirty();
+    // What the last updateDirty sent to the window system, in device pixels.
+    const std::vector<CRect>& getPresentedAreas() const { return presentedAreas; }
     // Redraws the rectangle (frame coordinates) on the next idle.
     void invalidRect(const CRect& rect);
     // The same for a rectangle of the window in device pixels (an expose from the window system).
@@ -114,6 +117,7 @@ class CFrame : public CView
     CDrawContext context;
     std::vector<CView*> views;
     std::vector<CRect> invalidRects;
+    std::vector<CRect> presentedAreas;
     CView* modalView = nullptr;
     CView* focusView = nullptr;
     CColor backgroundColor = kBlackCColor;

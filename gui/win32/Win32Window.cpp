@@ -43,7 +43,8 @@ class CWin32Window : public CPlatformWindow
     void pollInput() override;
     long getMouseButtons() override { return buttons | modifiers; }
     CPoint getMouseLocation() override { return location; }
-    void present(const CPixelBuffer& buffer, const CRect& area) override;
+    using CPlatformWindow::present;
+    void present(const CPixelBuffer& buffer, const CRect* areas, size_t count) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
     void takeKeyboardFocus() override;
     void releaseKeyboardFocus() override;
@@ -462,14 +463,15 @@ bool CWin32Window::waitForInput(int timeoutMs)
                                        MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
 }
 
-void CWin32Window::present(const CPixelBuffer& buffer, const CRect& area)
+void CWin32Window::present(const CPixelBuffer& buffer, const CRect* areas, size_t count)
 {
-    if (!hwnd)
+    if (!hwnd || count == 0)
         return;
     HDC dc = GetDC(hwnd);
     if (!dc)
         return;
-    Win32Support::putPixels(dc, buffer, area);
+    for (size_t i = 0; i < count; ++i)
+        Win32Support::putPixels(dc, buffer, areas[i]);
     ReleaseDC(hwnd, dc);
 }
 

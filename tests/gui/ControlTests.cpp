@@ -163,7 +163,7 @@ TEST(Slider, DrawsBackgroundAtItsOffsetAndAColourKeyedHandle)
     CHeadlessFixture f(100, 100);
     CBitmap* back = makeRowCodedBitmap(100, 100);
     CBitmap* handle = makeBitmap(10, 10, kMagentaCColor);
-    handle->getPixels().setPixel(5, 5, kWhiteCColor.toPixel());
+    handle->editPixels().setPixel(5, 5, kWhiteCColor.toPixel());
     auto* s = new CVerticalSlider(CRect(20, 30, 30, 80), nullptr, 0, 0, 40, handle, back, CPoint(20, 30));
     s->setValue(1.f); // handle at the top
     f.frame()->addView(s);

@@ -193,6 +193,31 @@ TEST(Frame, IdleRedrawsAndPresentsOnlyWhatIsDirty)
     EXPECT_TRUE(sameRgb(f.pixel(110, 110), kBlueCColor));
 }
 
+// Meters sit at both edges of a window: each dirty area goes out by itself, not the box around them all;
+// areas next to each other go out together.
+TEST(Frame, DirtyAreasFarApartAreSentEachByItself)
+{
+    CHeadlessFixture f(511, 337);
+    f.frame()->setBackgroundColor(kBlueCColor);
+    auto* left = new CProbeView(CRect(12, 110, 23, 316), kRedCColor);
+    auto* light = new CProbeView(CRect(12, 102, 23, 109), kRedCColor);
+    auto* right = new CProbeView(CRect(488, 110, 499, 316), kRedCColor);
+    for (CView* view : {static_cast<CView*>(left), static_cast<CView*>(light), static_cast<CView*>(right)})
+        f.frame()->addView(view);
+    f.run();
+    left->color = right->color = light->color = kGreenCColor;
+    for (CProbeView* view : {left, light, right})
+        view->setDirty();
+    const CRect box = f.frame()->updateDirty();
+    EXPECT_EQ(box, CRect(12, 102, 499, 316));
+    EXPECT_EQ(f.window().getLastPresentedAreas(),
+              (std::vector<CRect>{CRect(12, 102, 23, 316), CRect(488, 110, 499, 316)}));
+    EXPECT_EQ(f.frame()->getPresentedAreas(), f.window().getLastPresentedAreas());
+    for (const CPoint& p : {CPoint(15, 105), CPoint(15, 300), CPoint(490, 120)})
+        EXPECT_TRUE(sameRgb(f.pixel(p.h, p.v), kGreenCColor)) << p.h << "," << p.v;
+    EXPECT_TRUE(sameRgb(f.pixel(250, 200), kBlueCColor));
+}
+
 TEST(Frame, BackgroundBitmapShowsBehindTheViews)
 {
     CHeadlessFixture f;

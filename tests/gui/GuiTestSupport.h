@@ -18,7 +18,7 @@ inline CBitmap* makeBitmap(int w, int h, CColor color)
     CBitmap* b = new CBitmap(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b->getPixels().setPixel(x, y, color.toPixel());
+            b->editPixels().setPixel(x, y, color.toPixel());
     return b;
 }
 
@@ -28,7 +28,7 @@ inline CBitmap* makeRowCodedBitmap(int w, int h)
     CBitmap* b = new CBitmap(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b->getPixels().setPixel(x, y, CColor{uint8_t(y), uint8_t(x), 0, 255}.toPixel());
+            b->editPixels().setPixel(x, y, CColor{uint8_t(y), uint8_t(x), 0, 255}.toPixel());
     return b;
 }
 
