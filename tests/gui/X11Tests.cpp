@@ -120,11 +120,20 @@ class X11Editor : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // Without a display the suite skips, unless the run promised one (scripts/test does): then a display
+        // that cannot be opened is a failure, not a silent pass.
+        const bool required = std::getenv("MERLOW_REQUIRE_DISPLAY") != nullptr;
         if (!std::getenv("DISPLAY"))
+        {
+            ASSERT_FALSE(required) << "no DISPLAY";
             GTEST_SKIP() << "no DISPLAY (run the suite under xvfb-run)";
+        }
         display = XOpenDisplay(nullptr);
         if (!display)
+        {
+            ASSERT_FALSE(required) << "cannot open the X display " << std::getenv("DISPLAY");
             GTEST_SKIP() << "cannot open the X display";
+        }
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0,
                                      WhitePixel(display, DefaultScreen(display)));
         XMapWindow(display, parent);
