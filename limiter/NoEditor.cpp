@@ -1,6 +1,0 @@
-#include "limiter/LimiterEditorFactory.h"
-
-CLimiterEditorParts createLimiterEditor(CMerlowLimiter* /*effect*/)
-{
-    return {};
-}
