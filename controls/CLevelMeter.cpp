@@ -15,10 +15,10 @@ constexpr int kReductionSegments = 21;
 constexpr float kReductionFall = 0.2777778f;
 } // namespace
 
-CLevelMeter::CLevelMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit,
+CLevelMeter::CLevelMeter(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* lit,
                          CBitmap* unlit)
-    : CControl(size, listener, tag), litStrip(lit), unlitStrip(unlit),
-      segmentCount((size.height() - 1) / kSegmentPitch)
+    : CControl(aSize, aListener, aTag), litStrip(lit), unlitStrip(unlit),
+      segmentCount((aSize.height() - 1) / kSegmentPitch)
 {
     if (litStrip)
         litStrip->remember();

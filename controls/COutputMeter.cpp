@@ -55,9 +55,9 @@ COutputMeter::Segments COutputMeter::litSegments(float v)
     return s;
 }
 
-COutputMeter::COutputMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit,
+COutputMeter::COutputMeter(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* lit,
                            CBitmap* unlit, CBitmap* alternate)
-    : CLevelMeter(size, listener, tag, lit, unlit), alternateStrip(alternate),
+    : CLevelMeter(aSize, aListener, aTag, lit, unlit), alternateStrip(alternate),
       lightRect(0, kLightTop, 11, kLightBottom)
 {
     if (alternateStrip)
@@ -154,9 +154,7 @@ void COutputMeter::linkPartner(COutputMeter* p)
 
 void COutputMeter::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (buttons == -1 && context)
-        buttons = context->getMouseButtons();
-    if (!mouseEnabled || buttons == -1 || !(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     const CPoint local(where.h - size.left, where.v - size.top);
     if (!lightRect.pointInside(local))

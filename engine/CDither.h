@@ -49,7 +49,7 @@ class CDither
 
     // One dithered frame: both random streams advance.
     void processStereo(double& left, double& right, const Settings& settings);
-    void processStereo(double& left, double& right) { processStereo(left, right, loadSettings()); }
+    void processStereo(double& sampleL, double& sampleR) { processStereo(sampleL, sampleR, loadSettings()); }
     // processStereo (or processMono) on each sample of a run, in place. The state is worked on in locals for
     // the run: stores to the samples could otherwise alias it and force it through memory on every sample,
     // which lengthens the error-feedback recursion.
@@ -61,8 +61,9 @@ class CDither
     class StereoRun
     {
       public:
-        explicit StereoRun(CDither& owner)
-            : owner(owner), first(owner.firstState), second(owner.secondState), a(owner.left), b(owner.right)
+        explicit StereoRun(CDither& aOwner)
+            : owner(aOwner), first(aOwner.firstState), second(aOwner.secondState), a(aOwner.left),
+              b(aOwner.right)
         {
         }
         ~StereoRun()

@@ -59,8 +59,9 @@ class CGainComputer
     // the owner calls this again with the settings in force when processing starts.
     void startOnSilence(const Settings& settings);
 
-    void setAttack(double t);
-    void setRelease(double t, double offsetDb);
+    // Attack and release in milliseconds; the coefficients follow the sample rate set before.
+    void setAttack(double ms);
+    void setRelease(double ms, double offsetDb);
     void setSoftKnee(double kneeDb);
     void setAutoGain(bool on) { autoGain = on; }
 

@@ -1,8 +1,11 @@
 #include "engine/CLimiterEngine.h"
 
 #include "engine/LogUnitRuns.h"
+#include "engine/RunPeaks.h"
 
 #include <cstring>
+
+using RunPeaks::raiseRun;
 
 static_assert(CLimiterEngine::kRunLength <= CGainComputer::kMaxRun);
 
@@ -10,7 +13,7 @@ namespace
 {
 // Start values of the parameters the plug-in sets before the first block: its defaults (minimum attack and
 // release, no knee).
-constexpr double kShortestTime = 0.0519051254 * 19.26591972 * 0.001;
+constexpr double kShortestMs = 0.0519051254;
 } // namespace
 
 int CLimiterEngine::rateFactorFor(int truncatedSampleRate)
@@ -26,32 +29,32 @@ CLimiterEngine::CLimiterEngine()
 {
     setSampleRate(44100.0);
     reset();
-    setAttack(kShortestTime);
-    setRelease(kShortestTime, 2.0);
+    setAttack(kShortestMs);
+    setRelease(kShortestMs, 2.0);
     setSoftKnee(0.0);
 }
 
 CLimiterEngine::~CLimiterEngine() = default;
 
-void CLimiterEngine::setSampleRate(double sampleRate)
+void CLimiterEngine::setSampleRate(double newRate)
 {
     // A host that sends 0, a negative rate or NaN would otherwise turn every coefficient non-finite.
-    if (!isUsableSampleRate(sampleRate))
+    if (!isUsableSampleRate(newRate))
         return;
-    CSampleProcessor::setSampleRate(sampleRate);
-    rate = sampleRate;
-    inverseRate = 1.0 / sampleRate;
-    dcCoefficient = 1.0 / (2.0 * sampleRate);
-    rateFactor = rateFactorFor(truncateRate(sampleRate));
+    CSampleProcessor::setSampleRate(newRate);
+    rate = newRate;
+    inverseRate = 1.0 / newRate;
+    dcCoefficient = 1.0 / (2.0 * newRate);
+    rateFactor = rateFactorFor(truncateRate(newRate));
     lookAhead.setLength(kLookAheadAtRateFactor1 * rateFactor);
     enhanceDelay.setLength(kEnhanceDelayAtRateFactor1 * rateFactor);
     overDelay.setLength(kOverDelayAtRateFactor1 * rateFactor);
     bypassDelay.setLength(getLatency());
     fadeStep = 1.0 / (kCrossfadeAtRateFactor1 * rateFactor);
-    gainComputer.setSampleRate(sampleRate);
+    gainComputer.setSampleRate(newRate);
     gainComputer.setWindowLength(CGainComputer::kWindowAtRateFactor1 * rateFactor);
-    enhance.setSampleRate(sampleRate);
-    autoCompGain.setSampleRate(sampleRate);
+    enhance.setSampleRate(newRate);
+    autoCompGain.setSampleRate(newRate);
 }
 
 void CLimiterEngine::reset()
@@ -115,34 +118,6 @@ void CLimiterEngine::publishBypassed(const RunMeters& run)
         raise(i, run.peak[i]);
     meters[kMeterGainMinimum].store(0.0, std::memory_order_relaxed);
 }
-
-namespace
-{
-inline void raiseRun(double& field, double value)
-{
-    field = value > field ? value : field;
-}
-
-// The largest magnitude of a run, in four interleaved maxima: one chain of dependent comparisons would cost
-// their whole latency per sample. The maximum does not depend on the order it is taken in.
-inline double largestMagnitude(const double* x, int n)
-{
-    double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        raiseRun(m0, std::fabs(x[i]));
-        raiseRun(m1, std::fabs(x[i + 1]));
-        raiseRun(m2, std::fabs(x[i + 2]));
-        raiseRun(m3, std::fabs(x[i + 3]));
-    }
-    for (; i < n; ++i)
-        raiseRun(m0, std::fabs(x[i]));
-    raiseRun(m0, m1);
-    raiseRun(m2, m3);
-    return m0 > m2 ? m0 : m2;
-}
-} // namespace
 
 // Auto Comp gains of a run from its estimates, in three passes (only the middle one has state). estimate and
 // gain may be the same array.
@@ -406,109 +381,6 @@ void CLimiterEngine::runFramesMono(const TSample* in, double* out, int n, bool b
         switchRunMono(in, out, n, bypass, m);
     else
         publish(m);
-}
-
-void CLimiterEngine::fadePositions(double* t, int n, bool bypass)
-{
-    const int length = bypassDelay.getLength();
-    for (int i = 0; i < n; ++i)
-    {
-        if (bypassFill >= length)
-            stepFade(bypass);
-        else
-            ++bypassFill;
-        t[i] = fadePosition;
-    }
-    if (!bypass && fadePosition == 0.0)
-        bypassFill = 0; // back to settled processing: the bypass delay goes idle and its content stale
-}
-
-// Bypass output: the input one latency earlier, exactly. The fade toward bypass waits until the bypass delay
-// holds a whole latency of input; the fade toward processing can start at once, the chain having run all
-// along. The weights of the two paths are never negative and sum to 1, so no output sample exceeds the larger
-// of the two paths' samples. Meters follow the state asked for, with the output peaks taken on what is
-// output. Settled bypass is a few passes that run in vector lanes; the fade goes sample by sample.
-template <class TSample>
-void CLimiterEngine::switchRunStereo(const TSample* inL, const TSample* inR, double* outL, double* outR,
-                                     int n, bool bypass, RunMeters& m)
-{
-    double bL[kRunLength], bR[kRunLength];
-    for (int i = 0; i < n; ++i)
-    {
-        bL[i] = admitBypassed(inL[i]);
-        bR[i] = admitBypassed(inR[i]);
-    }
-    const double inPeakL = largestMagnitude(bL, n), inPeakR = largestMagnitude(bR, n);
-    bypassDelay.processRun(bL, bR, n);
-    if (bypass && fadePosition == 1.0)
-    {
-        std::memcpy(outL, bL, sizeof(double) * static_cast<unsigned>(n));
-        std::memcpy(outR, bR, sizeof(double) * static_cast<unsigned>(n));
-    }
-    else
-    {
-        double t[kRunLength];
-        fadePositions(t, n, bypass);
-        for (int i = 0; i < n; ++i)
-        {
-            outL[i] = mix(outL[i], bL[i], t[i]);
-            outR[i] = mix(outR[i], bR[i], t[i]);
-        }
-    }
-    const double outPeakL = largestMagnitude(outL, n), outPeakR = largestMagnitude(outR, n);
-    if (bypass)
-    {
-        RunMeters bypassed; // x 0.125 is exact, so the post-gain peak is the input peak scaled
-        bypassed.peak[kMeterInputL] = inPeakL;
-        bypassed.peak[kMeterInputR] = inPeakR;
-        bypassed.peak[kMeterPostGainL] = inPeakL * 0.125;
-        bypassed.peak[kMeterPostGainR] = inPeakR * 0.125;
-        bypassed.peak[kMeterOutputL] = outPeakL;
-        bypassed.peak[kMeterOutputR] = outPeakR;
-        publishBypassed(bypassed);
-    }
-    else
-    {
-        m.peak[kMeterOutputL] = outPeakL;
-        m.peak[kMeterOutputR] = outPeakR;
-        publish(m);
-    }
-}
-
-// The same for one channel; the right meters stay at zero.
-template <class TSample>
-void CLimiterEngine::switchRunMono(const TSample* in, double* out, int n, bool bypass, RunMeters& m)
-{
-    double b[kRunLength];
-    for (int i = 0; i < n; ++i)
-        b[i] = admitBypassed(in[i]);
-    const double inPeak = largestMagnitude(b, n);
-    bypassDelay.processRun(b, n);
-    if (bypass && fadePosition == 1.0)
-    {
-        std::memcpy(out, b, sizeof(double) * static_cast<unsigned>(n));
-    }
-    else
-    {
-        double t[kRunLength];
-        fadePositions(t, n, bypass);
-        for (int i = 0; i < n; ++i)
-            out[i] = mix(out[i], b[i], t[i]);
-    }
-    const double outPeak = largestMagnitude(out, n);
-    if (bypass)
-    {
-        RunMeters bypassed;
-        bypassed.peak[kMeterInputL] = inPeak;
-        bypassed.peak[kMeterPostGainL] = inPeak * 0.125;
-        bypassed.peak[kMeterOutputL] = outPeak;
-        publishBypassed(bypassed);
-    }
-    else
-    {
-        m.peak[kMeterOutputL] = outPeak;
-        publish(m);
-    }
 }
 
 void CLimiterEngine::processStereo(double inL, double inR, double* outL, double* outR)

@@ -102,10 +102,10 @@ void CBitmap::setScaledResourceProvider(ScaledResourceProvider provider)
     scaledResourceProvider = provider;
 }
 
-CBitmap::CBitmap(int resourceId) : resourceId(resourceId)
+CBitmap::CBitmap(int aResourceId) : resourceId(aResourceId)
 {
     if (resourceProvider)
-        png = resourceProvider(resourceId, &pngSize);
+        png = resourceProvider(aResourceId, &pngSize);
     if (!png || pngSize == 0)
     {
         png = nullptr;

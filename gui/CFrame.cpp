@@ -1,6 +1,6 @@
 #include "gui/CFrame.h"
 
-#include "gui/AEffGUIEditor.h"
+#include "gui/CEditorInterface.h"
 #include "gui/CBitmap.h"
 #include "gui/headless/CHeadlessWindow.h"
 #include "gui/PngCodec.h"
@@ -43,14 +43,14 @@ void coalesce(std::vector<CRect>& rects)
 }
 } // namespace
 
-CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, int scale)
-    : CView(size), editor(editor), scale(std::clamp(scale, 1, 2)), systemWindow(systemWindow),
-      platform(createPlatformWindow(systemWindow)),
-      buffer(size.width() * this->scale, size.height() * this->scale, 0xFF000000u),
+CFrame::CFrame(const CRect& aSize, void* aSystemWindow, CEditorInterface* aEditor, int aScale)
+    : CView(aSize), editor(aEditor), scale(std::clamp(aScale, 1, 2)), systemWindow(aSystemWindow),
+      platform(createPlatformWindow(aSystemWindow)),
+      buffer(aSize.width() * this->scale, aSize.height() * this->scale, 0xFF000000u),
       context(this, &buffer, this->scale)
 {
     pParentFrame = this;
-    windowOpen = platform && platform->open(this, systemWindow, buffer.getWidth(), buffer.getHeight());
+    windowOpen = platform && platform->open(this, aSystemWindow, buffer.getWidth(), buffer.getHeight());
     if (!windowOpen)
     {
         platform = std::make_unique<CHeadlessWindow>();
@@ -183,7 +183,7 @@ void CFrame::onMouseDown(const CPoint& where, long buttons)
 
 void CFrame::onMouseMoved(const CPoint&) {}
 
-long CFrame::onKeyDown(VstKeyCode& key)
+long CFrame::onKeyDown(CKeyCode& key)
 {
     if (focusView && focusView->onKeyDown(key) == kKeyConsumed)
         return kKeyConsumed;
@@ -192,7 +192,7 @@ long CFrame::onKeyDown(VstKeyCode& key)
     return kKeyNotConsumed;
 }
 
-long CFrame::onKeyUp(VstKeyCode& key)
+long CFrame::onKeyUp(CKeyCode& key)
 {
     return (focusView && focusView->onKeyUp(key) == kKeyConsumed) ? kKeyConsumed : kKeyNotConsumed;
 }
@@ -315,10 +315,10 @@ void CFrame::drawRect(CDrawContext* ctx, const CRect& rect)
         if (!view->isVisible() || !view->getViewSize().rectOverlap(clip))
             continue;
         const bool wasDirty = view->isDirty();
-        CRect visible = view->getViewSize();
-        visible.normalize().bound(layoutBounds());
-        const bool whole = clip.left <= visible.left && clip.top <= visible.top &&
-                           clip.right >= visible.right && clip.bottom >= visible.bottom;
+        CRect area = view->getViewSize();
+        area.normalize().bound(layoutBounds());
+        const bool whole = clip.left <= area.left && clip.top <= area.top && clip.right >= area.right &&
+                           clip.bottom >= area.bottom;
         ctx->setClipRect(clip);
         ctx->setDrawMode(kCopyMode);
         ctx->setLineWidth(1);
@@ -361,11 +361,11 @@ bool CFrame::renderToPng(const char* path)
 void CFrame::beginEdit(long tag)
 {
     if (editor)
-        editor->beginEdit(VstInt32(tag));
+        editor->beginEdit(int32_t(tag));
 }
 
 void CFrame::endEdit(long tag)
 {
     if (editor)
-        editor->endEdit(VstInt32(tag));
+        editor->endEdit(int32_t(tag));
 }

@@ -1,6 +1,7 @@
 #include "lv2/Lv2Ports.h"
 
-#include "CommonPluginCode/ParameterMapping.h"
+#include "params/ParameterMapping.h"
+#include "engine/CLimiterEngine.h"
 #include "limiter/LimiterParameters.h"
 
 #include <algorithm>
@@ -33,28 +34,29 @@ constexpr CControlPort kControls[kControlCount] = {
 };
 
 constexpr CMeterPort kMeters[kMeterCount] = {
-    {0, "input_clip_l", "Input Clip L", true, 0.0f, 1.0f},
-    {1, "input_clip_r", "Input Clip R", true, 0.0f, 1.0f},
-    {2, "input_level_l", "Input Level L", false, -60.0f, 24.0f},
-    {3, "input_level_r", "Input Level R", false, -60.0f, 24.0f},
-    {4, "recon_peak_l", "Reconstructed Peak L", false, -60.0f, 12.0f},
-    {5, "recon_peak_r", "Reconstructed Peak R", false, -60.0f, 12.0f},
-    {6, "output_peak_l", "Output Peak L", false, -60.0f, 6.0f},
-    {7, "output_peak_r", "Output Peak R", false, -60.0f, 6.0f},
-    {8, "gain_reduction", "Gain Reduction", false, 0.0f, 30.0f},
+    {kMeterInputL, "input_clip_l", "Input Clip L", true, 0.0f, 1.0f},
+    {kMeterInputR, "input_clip_r", "Input Clip R", true, 0.0f, 1.0f},
+    {kMeterPostGainL, "input_level_l", "Input Level L", false, -60.0f, 24.0f},
+    {kMeterPostGainR, "input_level_r", "Input Level R", false, -60.0f, 24.0f},
+    {kMeterReconstructionL, "recon_peak_l", "Reconstructed Peak L", false, -60.0f, 12.0f},
+    {kMeterReconstructionR, "recon_peak_r", "Reconstructed Peak R", false, -60.0f, 12.0f},
+    {kMeterOutputL, "output_peak_l", "Output Peak L", false, -60.0f, 6.0f},
+    {kMeterOutputR, "output_peak_r", "Output Peak R", false, -60.0f, 6.0f},
+    {kMeterGainMinimum, "gain_reduction", "Gain Reduction", false, 0.0f, 30.0f},
 };
 constexpr const char* kMonoMeterNames[kMeterCount] = {"Input Clip",         nullptr, "Input Level", nullptr,
                                                       "Reconstructed Peak", nullptr, "Output Peak", nullptr,
                                                       "Gain Reduction"};
 // The left (or only) channel's meters and the gain reduction: what the mono editor reads.
-constexpr int kMonoMeters[5] = {0, 2, 4, 6, 8};
+constexpr int kMonoMeters[5] = {kMeterInputL, kMeterPostGainL, kMeterReconstructionL, kMeterOutputL,
+                                kMeterGainMinimum};
 
 // Full scale of each reading: the post-gain peaks are on the engine's internal scale, whose ceiling is
 // 0.125; the reconstruction and output readings on the quarter scale.
 double fullScale(int meter)
 {
-    if (meter == 2 || meter == 3)
-        return 0.125;
+    if (meter == kMeterPostGainL || meter == kMeterPostGainR)
+        return CLimiterEngine::kHeadroom;
     return 0.25;
 }
 
@@ -198,7 +200,7 @@ float meterToPort(int meter, float reading)
 {
     if (kMeters[meter].toggled)
         return reading >= 1.0f ? 1.0f : 0.0f;
-    if (meter == 8)
+    if (meter == kMeterGainMinimum)
         return static_cast<float>(-static_cast<double>(reading) * kDecibelsPerLogUnit) + 0.0f;
     if (!(reading > 0.0f))
         return kMeterFloorDb;
@@ -210,18 +212,18 @@ double portToMeterField(int meter, float portValue)
 {
     if (kMeters[meter].toggled)
         return portValue >= 0.5f ? 1.0 : 0.0;
-    if (meter == 8)
+    if (meter == kMeterGainMinimum)
         return -static_cast<double>(portValue) / kDecibelsPerLogUnit;
     if (!(portValue > kMeterFloorDb))
         return 0.0;
     const double reading = fullScale(meter) * std::pow(10.0, static_cast<double>(portValue) / 20.0);
     // getMeterValue shows the output peaks on the quarter scale: the field is at full scale 1.
-    return meter == 6 || meter == 7 ? reading / 0.25 : reading;
+    return meter == kMeterOutputL || meter == kMeterOutputR ? reading / 0.25 : reading;
 }
 
 float strongerReading(int meter, float a, float b)
 {
-    return meter == 8 ? std::min(a, b) : std::max(a, b);
+    return meter == kMeterGainMinimum ? std::min(a, b) : std::max(a, b);
 }
 
 } // namespace merlow::lv2

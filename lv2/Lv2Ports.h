@@ -10,6 +10,8 @@
 // Pure functions and constant tables: any thread, no allocation.
 #pragma once
 
+#include "engine/EMeter.h"
+
 #include <cstdint>
 
 namespace merlow::lv2
@@ -23,8 +25,7 @@ constexpr const char* kStateProgramUri = "urn:vela-merlow:merlow-limiter:state#p
 
 // The parameters with a control port: every one the host may automate (0 to 13).
 constexpr int kControlCount = 14;
-// Meter readings of the editor, by meter index (getMeterValue).
-constexpr int kMeterCount = 9;
+// The meter readings of the editor are named by EMeter (getMeterValue's index), kMeterCount of them.
 // A level meter port below this reads as silence (the engine field 0).
 constexpr float kMeterFloorDb = -160.0f;
 
@@ -60,7 +61,7 @@ struct CControlPort
 
 struct CMeterPort
 {
-    int meter; // getMeterValue's index
+    EMeter meter; // getMeterValue's index
     const char* symbol;
     const char* name;
     bool toggled; // a clip indicator; the others are in dB

@@ -35,8 +35,8 @@ CBitmap* patterned(int w, int h, uint8_t alpha, bool magentaBorder)
 class CBenchFader : public CControl
 {
   public:
-    CBenchFader(const CRect& r, CBitmap* back, CBitmap* knob, CBitmap* shadow)
-        : CControl(r, nullptr, 0, back), knob(knob), shadow(shadow)
+    CBenchFader(const CRect& r, CBitmap* back, CBitmap* aKnob, CBitmap* aShadow)
+        : CControl(r, nullptr, 0, back), knob(aKnob), shadow(aShadow)
     {
         backOffset = CPoint(r.left, r.top);
     }
@@ -56,7 +56,7 @@ class CBenchFader : public CControl
 class CBenchMeter : public CControl
 {
   public:
-    CBenchMeter(const CRect& r, CBitmap* lit, CBitmap* unlit) : CControl(r), lit(lit), unlit(unlit) {}
+    CBenchMeter(const CRect& r, CBitmap* aLit, CBitmap* aUnlit) : CControl(r), lit(aLit), unlit(aUnlit) {}
     void draw(CDrawContext* context) override
     {
         if (!buffer)

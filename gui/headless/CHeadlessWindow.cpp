@@ -40,7 +40,7 @@ void CHeadlessWindow::dispatch(const CInputScript::Event& e)
         break;
     case CInputScript::Event::kKey:
     {
-        VstKeyCode key = e.key;
+        CKeyCode key = e.key;
         frame->onKeyDown(key);
         break;
     }

@@ -13,15 +13,15 @@
 namespace X11Support
 {
 
-CSharedImage::CSharedImage(Display* display, Visual* visual, int depth)
-    : display(display), visual(visual), depth(depth)
+CSharedImage::CSharedImage(Display* aDisplay, Visual* aVisual, int aDepth)
+    : display(aDisplay), visual(aVisual), depth(aDepth)
 {
     // The kit's pixel words go into the segment as they are, so only a visual that takes them unchanged.
-    usable = display && visual && (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 &&
-             visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF &&
-             ImageByteOrder(display) == LSBFirst && XShmQueryExtension(display);
+    usable = aDisplay && aVisual && (aDepth == 24 || aDepth == 32) && aVisual->red_mask == 0xFF0000 &&
+             aVisual->green_mask == 0xFF00 && aVisual->blue_mask == 0xFF &&
+             ImageByteOrder(aDisplay) == LSBFirst && XShmQueryExtension(aDisplay);
     if (usable)
-        completionType = XShmGetEventBase(display) + ShmCompletion;
+        completionType = XShmGetEventBase(aDisplay) + ShmCompletion;
 }
 
 CSharedImage::~CSharedImage()

@@ -276,44 +276,44 @@ void CX11Window::keyEvent(XKeyEvent& event, bool press, bool dispatch)
     }
     if (!dispatch)
         return;
-    VstKeyCode key{};
+    CKeyCode key{};
     switch (sym)
     {
     case XK_BackSpace:
-        key.virt = VKEY_BACK;
+        key.virt = CVirtualKey::kBack;
         break;
     case XK_Tab:
-        key.virt = VKEY_TAB;
+        key.virt = CVirtualKey::kTab;
         break;
     case XK_Return:
-        key.virt = VKEY_RETURN;
+        key.virt = CVirtualKey::kReturn;
         break;
     case XK_KP_Enter:
-        key.virt = VKEY_ENTER;
+        key.virt = CVirtualKey::kEnter;
         break;
     case XK_Escape:
-        key.virt = VKEY_ESCAPE;
+        key.virt = CVirtualKey::kEscape;
         break;
     case XK_End:
-        key.virt = VKEY_END;
+        key.virt = CVirtualKey::kEnd;
         break;
     case XK_Home:
-        key.virt = VKEY_HOME;
+        key.virt = CVirtualKey::kHome;
         break;
     case XK_Left:
-        key.virt = VKEY_LEFT;
+        key.virt = CVirtualKey::kLeft;
         break;
     case XK_Up:
-        key.virt = VKEY_UP;
+        key.virt = CVirtualKey::kUp;
         break;
     case XK_Right:
-        key.virt = VKEY_RIGHT;
+        key.virt = CVirtualKey::kRight;
         break;
     case XK_Down:
-        key.virt = VKEY_DOWN;
+        key.virt = CVirtualKey::kDown;
         break;
     case XK_Delete:
-        key.virt = VKEY_DELETE;
+        key.virt = CVirtualKey::kDelete;
         break;
     default:
         if (n == 1 && static_cast<unsigned char>(text[0]) >= 32)
@@ -322,9 +322,7 @@ void CX11Window::keyEvent(XKeyEvent& event, bool press, bool dispatch)
             return;
         break;
     }
-    key.modifier = static_cast<unsigned char>(
-        ((modifiers & kShift) ? MODIFIER_SHIFT : 0) | ((modifiers & kAlt) ? MODIFIER_ALTERNATE : 0) |
-        ((modifiers & kApple) ? MODIFIER_COMMAND : 0) | ((modifiers & kControl) ? MODIFIER_CONTROL : 0));
+    key.modifiers = modifiers;
     if (press)
         frame->onKeyDown(key);
     else

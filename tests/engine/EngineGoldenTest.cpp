@@ -60,8 +60,8 @@ template <class TEngine> void apply(TEngine& engine, ESetting setting, double ra
         break;
     case ESetting::kneeAndSlowRelease:
         engine.setSoftKnee(6.0);
-        engine.setAttack(2.0 * 19.26591972 * 0.001);
-        engine.setRelease(300.0 * 19.26591972 * 0.001, 0.3);
+        engine.setAttack(2.0);
+        engine.setRelease(300.0, 0.3);
         engine.setEnhance(1.2);
         break;
     case ESetting::meterModeAutoComp:
@@ -157,7 +157,7 @@ std::uint64_t renderHash(ESetting setting, double rate, ELayout layout,
         const int count = std::min(kBlockSizes[block % 8], n - start);
         if (!raised && start >= n / 2)
         {
-            engine.setInputGain(std::pow(10.0, -0.9) * 2.0);
+            engine.setInputGain(std::pow(10.0, -0.9) * 16.0);
             engine.setOutputGain(0.9);
             raised = true;
         }
@@ -187,7 +187,7 @@ std::uint64_t renderHash(ESetting setting, double rate, ELayout layout,
                 hash.add(outLFloat[i]);
             break;
         }
-        for (int m = 0; m < CLimiterEngine::kMeterCount; ++m)
+        for (int m = 0; m < kMeterCount; ++m)
             hash.add(engine.meter(m).exchange(0.0));
         start += count;
     }
@@ -235,7 +235,7 @@ std::vector<double> renderReference(ESetting setting, double rate, ELayout layou
     {
         if (i == raiseAt)
         {
-            chain.setInputGain(std::pow(10.0, -0.9) * 2.0);
+            chain.setInputGain(std::pow(10.0, -0.9) * 16.0);
             chain.setOutputGain(0.9);
         }
         if (mono)

@@ -16,7 +16,8 @@ namespace
 class CProbeView : public CView
 {
   public:
-    CProbeView(const CRect& r, CColor c, bool* destroyed = nullptr) : CView(r), color(c), destroyed(destroyed)
+    CProbeView(const CRect& r, CColor c, bool* aDestroyed = nullptr)
+        : CView(r), color(c), destroyed(aDestroyed)
     {
     }
     ~CProbeView() override
@@ -37,7 +38,7 @@ class CProbeView : public CView
         lastWhere = where;
         lastButtons = buttons;
     }
-    long onKeyDown(VstKeyCode& key) override
+    long onKeyDown(CKeyCode& key) override
     {
         keys.push_back(key.character);
         return kKeyConsumed;
@@ -51,7 +52,7 @@ class CProbeView : public CView
     int clicks = 0;
     CPoint lastWhere;
     long lastButtons = 0;
-    std::vector<VstInt32> keys;
+    std::vector<int32_t> keys;
 };
 
 TEST(Frame, RemovedViewsSurviveWithoutForgetAndDieWithIt)
@@ -152,7 +153,7 @@ TEST(Frame, KeysGoToTheFocusedViewAndFocusFollowsClicks)
     f.run();
     EXPECT_EQ(f.frame()->getFocusView(), field);
     EXPECT_TRUE(f.editor.onKeyDown(key));
-    EXPECT_EQ(field->keys, (std::vector<VstInt32>{'x', 'a'}));
+    EXPECT_EQ(field->keys, (std::vector<int32_t>{'x', 'a'}));
 
     f.script().click(CPoint(10, 60));
     f.run();

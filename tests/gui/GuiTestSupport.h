@@ -57,8 +57,8 @@ struct CRecordingListener : CControlListener
 // The geometry CModalPanel::run gives a panel of the same kind and texts on the same frame.
 struct CPanelGeometry : CModalPanel
 {
-    CPanelGeometry(CFrame* frame, Kind kind, const char* caption, const char* message)
-        : CModalPanel(frame->getViewSize(), kind, caption, message)
+    CPanelGeometry(CFrame* frame, Kind aKind, const char* aCaption, const char* message)
+        : CModalPanel(frame->getViewSize(), aKind, aCaption, message)
     {
     }
 };
