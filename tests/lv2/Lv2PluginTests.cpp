@@ -83,7 +83,7 @@ TEST(Lv2Plugin, TheEnabledPortBypassesThroughTheCrossfadeAndBack)
     // processed peak has been held for its two windows.
     for (int i = 0; i < 5; ++i)
         block();
-    EXPECT_EQ(instance.meter(6), kMeterFloorDb);
+    EXPECT_EQ(instance.meter(kMeterOutputL), kMeterFloorDb);
 
     instance.enabled() = 1.0f;
     block();
@@ -104,15 +104,15 @@ TEST(Lv2Plugin, MetersHoldEachPeakForAtLeastOneWindowThenFall)
     // 2400 frames make a window at 48 kHz: the peak stays through the rest of this window and the next.
     for (int i = 0; i < 17; ++i)
         instance.plugin.run(256);
-    EXPECT_EQ(instance.meter(0), 1.0f);  // the input clipped
-    EXPECT_GT(instance.meter(8), 1.0f);  // and was limited
-    EXPECT_GT(instance.meter(6), -3.0f); // the output peak, in dBFS
-    EXPECT_LE(instance.meter(6), 0.0f);
+    EXPECT_EQ(instance.meter(kMeterInputL), 1.0f);      // the input clipped
+    EXPECT_GT(instance.meter(kMeterGainMinimum), 1.0f); // and was limited
+    EXPECT_GT(instance.meter(kMeterOutputL), -3.0f);    // the output peak, in dBFS
+    EXPECT_LE(instance.meter(kMeterOutputL), 0.0f);
     for (int i = 0; i < 20; ++i)
         instance.plugin.run(256);
-    EXPECT_EQ(instance.meter(0), 0.0f);
-    EXPECT_LT(instance.meter(8), 0.5f);
-    EXPECT_LT(instance.meter(6), -40.0f);
+    EXPECT_EQ(instance.meter(kMeterInputL), 0.0f);
+    EXPECT_LT(instance.meter(kMeterGainMinimum), 0.5f);
+    EXPECT_LT(instance.meter(kMeterOutputL), -40.0f);
 }
 
 TEST(Lv2Plugin, RunNeverAllocatesWhateverTheHostChanges)

@@ -142,7 +142,7 @@ TEST(Lv2Ports, LayoutsNumberEveryPortOnce)
         EXPECT_EQ(layout.port(layout.notifyMessages()).kind, EPortKind::kNotifyMessages);
         EXPECT_EQ(layout.notifyMessages() + 1, layout.count());
     }
-    EXPECT_EQ(CPortLayout(1).meterPort(1), -1);
+    EXPECT_EQ(CPortLayout(1).meterPort(kMeterInputR), -1);
 }
 
 TEST(Lv2Ports, AMeterPortCarriesTheReadingTheEditorWouldHaveTaken)
@@ -150,19 +150,21 @@ TEST(Lv2Ports, AMeterPortCarriesTheReadingTheEditorWouldHaveTaken)
     // Reading (as getMeterValue gives it) -> port value -> the engine field the UI's object reads back.
     struct Case
     {
-        int meter;
+        EMeter meter;
         float reading;
         float port;
         double field;
     };
     const Case cases[] = {
-        {0, 1.0f, 1.0f, 1.0},                                    // input clip
-        {0, 0.0f, 0.0f, 0.0},          {2, 0.125f, 0.0f, 0.125}, // post-gain level at the ceiling
-        {2, 0.25f, 6.0206f, 0.25},     {4, 0.25f, 0.0f, 0.25},   // reconstructed peak at full scale
-        {6, 0.25f, 0.0f, 1.0},                                   // output at full scale: an over
-        {6, 0.0f, kMeterFloorDb, 0.0},                           // silence
-        {8, -0.05f, 9.63296f, -0.05}, // gain value -0.05 log units: 9.63 dB of reduction
-        {8, 0.0f, 0.0f, 0.0},
+        {kMeterInputL, 1.0f, 1.0f, 1.0}, // input clip
+        {kMeterInputL, 0.0f, 0.0f, 0.0},
+        {kMeterPostGainL, 0.125f, 0.0f, 0.125}, // post-gain level at the ceiling
+        {kMeterPostGainL, 0.25f, 6.0206f, 0.25},
+        {kMeterReconstructionL, 0.25f, 0.0f, 0.25},   // reconstructed peak at full scale
+        {kMeterOutputL, 0.25f, 0.0f, 1.0},            // output at full scale: an over
+        {kMeterOutputL, 0.0f, kMeterFloorDb, 0.0},    // silence
+        {kMeterGainMinimum, -0.05f, 9.63296f, -0.05}, // gain value -0.05 log units: 9.63 dB of reduction
+        {kMeterGainMinimum, 0.0f, 0.0f, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -171,9 +173,10 @@ TEST(Lv2Ports, AMeterPortCarriesTheReadingTheEditorWouldHaveTaken)
         EXPECT_NEAR(port, c.port, 1e-4f);
         EXPECT_NEAR(portToMeterField(c.meter, port), c.field, 1e-6 * std::max(1.0, std::fabs(c.field)));
     }
-    EXPECT_EQ(portToMeterField(6, meterToPort(6, 0.25f)), 1.0); // exactly, so the over light comes on
-    EXPECT_EQ(strongerReading(6, 0.1f, 0.2f), 0.2f);
-    EXPECT_EQ(strongerReading(8, -0.1f, -0.2f), -0.2f); // the deeper reduction
+    EXPECT_EQ(portToMeterField(kMeterOutputL, meterToPort(kMeterOutputL, 0.25f)),
+              1.0); // exactly, so the over light comes on
+    EXPECT_EQ(strongerReading(kMeterOutputL, 0.1f, 0.2f), 0.2f);
+    EXPECT_EQ(strongerReading(kMeterGainMinimum, -0.1f, -0.2f), -0.2f); // the deeper reduction
 }
 
 } // namespace

@@ -256,8 +256,8 @@ TEST_F(Lv2Ui, OpensInTheParentAsksForItsSizeAndWritesAClickAsAPortValue)
     EXPECT_EQ(writesTo(safeMode).back().second, 1.0f);
 
     // Meter ports, bypass and the latency port are taken without a write coming back.
-    portEvent(static_cast<uint32_t>(layout.meterPort(6)), 0.0f);
-    portEvent(static_cast<uint32_t>(layout.meterPort(8)), 6.0f);
+    portEvent(static_cast<uint32_t>(layout.meterPort(kMeterOutputL)), 0.0f);
+    portEvent(static_cast<uint32_t>(layout.meterPort(kMeterGainMinimum)), 6.0f);
     portEvent(layout.enabled(), 0.0f);
     portEvent(layout.latency(), 104.0f);
     portEvent(layout.count() + 5, 1.0f); // no such port
