@@ -28,6 +28,11 @@ const void* findFeature(const LV2_Feature* const* features, const char* uri)
     return nullptr;
 }
 
+int channelsOf(const char* pluginUri)
+{
+    return pluginUri && std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2;
+}
+
 // Room for one message: an object with a name of at most 23 characters.
 constexpr size_t kMessageCapacity = 128;
 } // namespace
@@ -61,8 +66,7 @@ struct CLv2Ui::CWindow
 
 CLv2Ui::CLv2Ui(const char* pluginUri, const char* bundlePath, LV2UI_Write_Function writeFunction,
                LV2UI_Controller hostController, const LV2_Feature* const* features)
-    : CLv2HostBridge(std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2),
-      layout(std::strcmp(pluginUri, kPluginUriMono) == 0 ? 1 : 2), write(writeFunction),
+    : CLv2HostBridge(channelsOf(pluginUri)), layout(channelsOf(pluginUri)), write(writeFunction),
       controller(hostController),
       messages(static_cast<LV2_URID_Map*>(const_cast<void*>(findFeature(features, LV2_URID__map))))
 {
