@@ -104,9 +104,9 @@ CEditorNotifier::CPending CEditorNotifier::take()
     return pending;
 }
 
-CEditorNotifier::CAudioCallback::CAudioCallback(CEditorNotifier& notifier) : notifier(notifier)
+CEditorNotifier::CAudioCallback::CAudioCallback(CEditorNotifier& aNotifier) : notifier(aNotifier)
 {
-    notifier.audioCallbackThread.store(platform::currentThreadId(), std::memory_order_relaxed);
+    aNotifier.audioCallbackThread.store(platform::currentThreadId(), std::memory_order_relaxed);
 }
 
 CEditorNotifier::CAudioCallback::~CAudioCallback()

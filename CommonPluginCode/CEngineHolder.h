@@ -61,10 +61,10 @@ class CEngineHolder
 class CEngineUse
 {
   public:
-    explicit CEngineUse(CEngineHolder& holder) : holder(holder)
+    explicit CEngineUse(CEngineHolder& aHolder) : holder(aHolder)
     {
-        holder.users.fetch_add(1, std::memory_order_seq_cst);
-        processor = holder.current.load(std::memory_order_seq_cst);
+        aHolder.users.fetch_add(1, std::memory_order_seq_cst);
+        processor = aHolder.current.load(std::memory_order_seq_cst);
     }
     ~CEngineUse() { holder.users.fetch_sub(1, std::memory_order_seq_cst); }
     CEngineUse(const CEngineUse&) = delete;

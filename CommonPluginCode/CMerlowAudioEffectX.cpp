@@ -28,15 +28,15 @@ std::unique_ptr<uint8_t[]> zeroedBuffer(int size)
 }
 } // namespace
 
-CMerlowAudioEffectX::CMerlowAudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms,
-                                         VstInt32 numParams, const CParameterDescriptor* table)
-    : AudioEffectX(audioMaster, numPrograms, numParams), parameterTable(table),
-      numParameters(checkedCount(numParams, CEditorNotifier::kMaxParameters)), numHostParameters(numParams),
-      numStoredParameters(numParams),
+CMerlowAudioEffectX::CMerlowAudioEffectX(audioMasterCallback aAudioMaster, VstInt32 aNumPrograms,
+                                         VstInt32 aNumParams, const CParameterDescriptor* table)
+    : AudioEffectX(aAudioMaster, aNumPrograms, aNumParams), parameterTable(table),
+      numParameters(checkedCount(aNumParams, CEditorNotifier::kMaxParameters)), numHostParameters(aNumParams),
+      numStoredParameters(aNumParams),
       // The library's file name decides the mono build, once.
       channels(CChannelConfiguration::isMonoLibrary(platform::moduleFileName()) ? 1 : 2),
-      programBank(checkedCount(numPrograms, kProgramCapacity), numStoredParameters),
-      recordFormat(numStoredParameters, numPrograms, kBankName)
+      programBank(checkedCount(aNumPrograms, kProgramCapacity), numStoredParameters),
+      recordFormat(numStoredParameters, aNumPrograms, kBankName)
 {
     getHostProductString(host.productString);
     host.vstVersion = getMasterVersion();
@@ -187,7 +187,7 @@ void CMerlowAudioEffectX::restart()
     struct CRestartCount
     {
         std::atomic<uint32_t>& count;
-        explicit CRestartCount(std::atomic<uint32_t>& count) : count(count) { ++count; }
+        explicit CRestartCount(std::atomic<uint32_t>& aCount) : count(aCount) { ++aCount; }
         ~CRestartCount() { ++count; }
     } counting(restarts);
     suspend();

@@ -17,7 +17,7 @@
 #include "CommonPluginCode/CCompareMarks.h"
 #include "CommonPluginCode/CEditorNotifier.h"
 #include "CommonPluginCode/CEngineHolder.h"
-#include "CommonPluginCode/CParameterDescriptor.h"
+#include "params/CParameterDescriptor.h"
 #include "CommonPluginCode/CPresetRecord.h"
 #include "CommonPluginCode/CProgramBank.h"
 #include "vst/AudioEffectX.h"

@@ -2,8 +2,8 @@
 // parameter metadata the host asks for. Any of these may run on any thread; none allocates.
 #include "CommonPluginCode/CMerlowAudioEffectX.h"
 
-#include "CommonPluginCode/ParameterMapping.h"
-#include "CommonPluginCode/UnitText.h"
+#include "params/ParameterMapping.h"
+#include "params/UnitText.h"
 
 #include <cstring>
 

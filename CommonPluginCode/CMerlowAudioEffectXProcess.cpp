@@ -93,17 +93,16 @@ float CMerlowAudioEffectX::getMeterValue(int index, bool* over)
     double v = use->getMeter(index);
     switch (index)
     {
-    case 0:
-    case 1:
-        return v >= 1.0 ? 1.0f : 0.0f;
-    case 4:
-    case 5:
-    case 9:
+    case kMeterInputL:
+    case kMeterInputR:
+        return v >= 1.0 ? 1.0f : 0.0f; // the input clip lights
+    case kMeterReconstructionL:
+    case kMeterReconstructionR:
         if (over)
             *over = v >= 0.25;
         return static_cast<float>(v);
-    case 6:
-    case 7:
+    case kMeterOutputL:
+    case kMeterOutputR:
         if (over)
             *over = v >= 1.0;
         return static_cast<float>(v * 0.25);

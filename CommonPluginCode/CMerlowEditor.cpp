@@ -22,11 +22,11 @@ constexpr uint32_t kForcedUpdateIntervals = 32;
 constexpr float kSlowBlockRate = 20.f;
 } // namespace
 
-CMerlowEditor::CMerlowEditor(CMerlowAudioEffectX* effect, const char* productName)
-    : AEffGUIEditor(effect), plugin(effect), productName(productName)
+CMerlowEditor::CMerlowEditor(CMerlowAudioEffectX* aEffect, const char* aProductName)
+    : AEffGUIEditor(aEffect), plugin(aEffect), productName(aProductName)
 {
     plugin->getEditorNotifier().setUserInterfaceThread();
-    settings.setPresetPath(platform::defaultPresetsFolder(productName).c_str());
+    settings.setPresetPath(platform::defaultPresetsFolder(aProductName).c_str());
 }
 
 CMerlowEditor::~CMerlowEditor()
@@ -393,9 +393,9 @@ bool CMerlowEditor::renderEditorPng(const char* path, int scalePercent)
     {
         openForPicture = true;
         pictureScale = scalePercent == 100 || scalePercent == 200 ? scalePercent / 100 : 0;
-        const bool opened = open(nullptr);
+        const bool madeWindow = open(nullptr);
         pictureScale = 0;
-        if (!opened)
+        if (!madeWindow)
         {
             openForPicture = false;
             return false;

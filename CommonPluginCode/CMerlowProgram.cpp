@@ -3,9 +3,10 @@
 #include <bit>
 #include <cstring>
 
-CMerlowProgram::CMerlowProgram(int count) : words(new std::atomic<uint32_t>[kNameWords + count]), count(count)
+CMerlowProgram::CMerlowProgram(int aCount)
+    : words(new std::atomic<uint32_t>[kNameWords + aCount]), count(aCount)
 {
-    for (int i = 0; i < kNameWords + count; ++i)
+    for (int i = 0; i < kNameWords + aCount; ++i)
         words[i].store(0, std::memory_order_relaxed);
 }
 

@@ -9,11 +9,11 @@ namespace
 constexpr CColor kRunStateColor{255, 18, 18, 255};
 } // namespace
 
-COptionsMenu::COptionsMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
-    : COptionMenu(size, listener, tag, background, nullptr, kStyle)
+COptionsMenu::COptionsMenu(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* background)
+    : COptionMenu(aSize, aListener, aTag, background, nullptr, kStyle)
 {
     // The control shows the part of the editor's background that lies behind it.
-    setBackOffset(CPoint(size.left, size.top));
+    setBackOffset(CPoint(aSize.left, aSize.top));
     setFont(kNormalFontVerySmall);
     setTxtFace(kBoldFace);
     setFontColor(kRunStateColor);

@@ -31,11 +31,12 @@ void release(CFrame* frame, CView* view)
 }
 } // namespace
 
-CPresetBar::CPresetBar(CFrame* frame, CControlListener* listener, std::unique_ptr<CPresetBarLink> link,
-                       CMerlowSettings& settings, const char* folder, CBitmap* faceBitmap,
+CPresetBar::CPresetBar(CFrame* aFrame, CControlListener* listener, std::unique_ptr<CPresetBarLink> aLink,
+                       CMerlowSettings& aSettings, const char* aFolder, CBitmap* faceBitmap,
                        CBitmap* minusBitmap, CBitmap* plusBitmap, CBitmap* narrowFaceBitmap,
                        CCoord backgroundWidth)
-    : CPresetLibrary(*link, settings, folder), ownedLink(std::move(link)), frame(frame), windowDialogs(frame)
+    : CPresetLibrary(*aLink, aSettings, aFolder), ownedLink(std::move(aLink)), frame(aFrame),
+      windowDialogs(aFrame)
 {
     const CRect none;
     compareButton = new CCompareButton(none, listener, kCompareTag, narrowFaceBitmap, "A/B");
@@ -62,13 +63,13 @@ CPresetBar::CPresetBar(CFrame* frame, CControlListener* listener, std::unique_pt
     }
     layout(backgroundWidth, faceWidth);
 
-    place(frame, compareButton);
-    place(frame, loadButton);
-    place(frame, nextButton);
-    place(frame, previousButton);
-    place(frame, nameDisplay);
-    place(frame, saveButton);
-    place(frame, browseButton);
+    place(aFrame, compareButton);
+    place(aFrame, loadButton);
+    place(aFrame, nextButton);
+    place(aFrame, previousButton);
+    place(aFrame, nameDisplay);
+    place(aFrame, saveButton);
+    place(aFrame, browseButton);
     // The Delete button goes on the frame only while a loaded file is selected (updateDeleteButton).
 }
 

@@ -37,9 +37,9 @@ void addEntries(COptionMenu& menu, const CPresetList& node, int& menuCount)
 }
 } // namespace
 
-CTextButton::CTextButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face,
+CTextButton::CTextButton(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* face,
                          const char* text)
-    : CStateButton(size, listener, tag, face, 4, kSelectorSequence, kFrameMap, 1)
+    : CStateButton(aSize, aListener, aTag, face, 4, kSelectorSequence, kFrameMap, 1)
 {
     if (text != nullptr && text[0] != '\0')
     {
@@ -48,11 +48,11 @@ CTextButton::CTextButton(const CRect& size, CControlListener* listener, long tag
     }
 }
 
-void CTextButton::setPressed(bool state)
+void CTextButton::setPressed(bool down)
 {
     // The selector's two states: normal at rest, pressed while held.
-    pressed = state;
-    this->state = state ? kMultiPressed : kMultiNormal;
+    pressed = down;
+    state = down ? kMultiPressed : kMultiNormal;
     sequencePosition = state ? 1 : 0;
     setDirty(true);
 }
@@ -71,11 +71,7 @@ bool CTextButton::trackPress(CDrawContext* context)
 
 void CTextButton::mouse(CDrawContext* context, CPoint& /*where*/, long buttons)
 {
-    if (!mouseEnabled || context == nullptr)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     if (trackPress(context))
         notifyValueChanged(context);
@@ -91,9 +87,9 @@ long CTextButton::popupChoice(const CPoint& where, const char* const* texts, int
     return chosen;
 }
 
-CPresetMenuButton::CPresetMenuButton(const CRect& size, CControlListener* listener, long tag, CBitmap* face,
-                                     const char* text, CPresetLibrary& library)
-    : CTextButton(size, listener, tag, face, text), library(library)
+CPresetMenuButton::CPresetMenuButton(const CRect& aSize, CControlListener* aListener, long aTag,
+                                     CBitmap* face, const char* text, CPresetLibrary& aLibrary)
+    : CTextButton(aSize, aListener, aTag, face, text), library(aLibrary)
 {
 }
 
@@ -109,11 +105,7 @@ COptionMenu* CPresetMenuButton::buildMenu(const CPresetList& tree, int& menuCoun
 
 void CPresetMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || context == nullptr)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton) || library.getTree() == nullptr)
+    if (!takesPress(context, buttons) || library.getTree() == nullptr)
         return;
 
     library.rememberSelection();
@@ -139,11 +131,7 @@ void CPresetMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons
 
 void CSaveMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || context == nullptr)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     static const char* const kEntries[] = {"Cancel", "Overwrite current preset now!",
                                            "Overwrite current preset...", "Save as new preset..."};
@@ -156,11 +144,7 @@ void CSaveMenuButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 
 void CCompareButton::mouse(CDrawContext* context, CPoint& /*where*/, long buttons)
 {
-    if (!mouseEnabled || context == nullptr)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
 
     setPressed(true);

@@ -12,7 +12,7 @@ class CPresetBarLink
   public:
     static constexpr int kErrorTextSize = 256;
 
-    explicit CPresetBarLink(CMerlowAudioEffectX* effect) : effect(effect) {}
+    explicit CPresetBarLink(CMerlowAudioEffectX* aEffect) : effect(aEffect) {}
     virtual ~CPresetBarLink() = default;
 
     // name has room for 24 characters.

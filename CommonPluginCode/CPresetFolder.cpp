@@ -35,10 +35,15 @@ bool factoryOverridden = false;
 std::string factoryOverride;
 } // namespace
 
-void CPresetFolder::setFactoryFolderForTests(const char* folder)
+void CPresetFolder::setFactoryFolder(const char* folder)
 {
     factoryOverridden = folder != nullptr;
     factoryOverride = folder ? folder : "";
+}
+
+void CPresetFolder::setFactoryFolderForTests(const char* folder)
+{
+    setFactoryFolder(folder);
 }
 
 std::string CPresetFolder::factoryFolder()

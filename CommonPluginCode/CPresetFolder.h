@@ -17,6 +17,9 @@ class CPresetFolder
     // library's own path is unknown.
     static std::string factoryFolder();
     static constexpr const char* kWindowsFactoryFolder = "Merlow Limiter Presets";
+    // A library that is not installed in lib/vst (the LV2 bundle's UI) names the folder it carries; nullptr
+    // restores the default. User-interface thread.
+    static void setFactoryFolder(const char* folder);
     // Tests point the factory folder elsewhere (an empty path: no factory presets); nullptr restores the
     // default.
     static void setFactoryFolderForTests(const char* folder);

@@ -45,10 +45,10 @@ bool findFile(const CPresetList& node, int level, int* index, int& depth, const 
 }
 } // namespace
 
-CPresetLibrary::CPresetLibrary(CPresetBarLink& link, CMerlowSettings& settings, const char* folder)
-    : link(link), settings(settings), marks(link.compareMarks())
+CPresetLibrary::CPresetLibrary(CPresetBarLink& aLink, CMerlowSettings& aSettings, const char* aFolder)
+    : link(aLink), settings(aSettings), marks(aLink.compareMarks())
 {
-    setFolder(folder);
+    setFolder(aFolder);
     scanFolder();
 }
 

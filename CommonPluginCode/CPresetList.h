@@ -21,7 +21,7 @@ class CPresetList
     // only.
     static constexpr int kMaxFoldersPerScan = 2000;
 
-    CPresetList(int depth, CPresetList* parent) : depth(depth), parent(parent) {}
+    CPresetList(int aDepth, CPresetList* aParent) : depth(aDepth), parent(aParent) {}
 
     // The tree of a folder; nullptr when the folder cannot be listed or holds no preset file at any depth
     // within the limits above. A file entry is any regular file (or link to one) whose name contains ".vpt"

@@ -16,12 +16,13 @@ constexpr CCoord kBuildTop = 185;
 constexpr CCoord kBuildBottom = 200;
 } // namespace
 
-CAboutSplash::CAboutSplash(const CRect& size, CControlListener* listener, long tag, CBitmap* picture,
-                           const CRect& toDisplay, const CPoint& offset, CBitmap* button)
-    : CSplashScreen(size, listener, tag, picture, toDisplay, offset), buttonBitmap(button),
-      frameHeight(button ? button->getHeight() / 4 : 0), ownRect(size),
-      versionRect(toDisplay.left, toDisplay.top + kVersionTop, toDisplay.right, toDisplay.top + kBuildTop),
-      buildRect(toDisplay.left, toDisplay.top + kBuildTop, toDisplay.right, toDisplay.top + kBuildBottom)
+CAboutSplash::CAboutSplash(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* picture,
+                           const CRect& aToDisplay, const CPoint& aOffset, CBitmap* button)
+    : CSplashScreen(aSize, aListener, aTag, picture, aToDisplay, aOffset), buttonBitmap(button),
+      frameHeight(button ? button->getHeight() / 4 : 0), ownRect(aSize),
+      versionRect(aToDisplay.left, aToDisplay.top + kVersionTop, aToDisplay.right,
+                  aToDisplay.top + kBuildTop),
+      buildRect(aToDisplay.left, aToDisplay.top + kBuildTop, aToDisplay.right, aToDisplay.top + kBuildBottom)
 {
     if (buttonBitmap)
         buttonBitmap->remember();
@@ -37,11 +38,7 @@ CAboutSplash::~CAboutSplash()
 
 void CAboutSplash::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     CControl::setValue(getValue() != 0.f ? 0.f : 1.f);
     pressed = true;

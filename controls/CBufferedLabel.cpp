@@ -2,8 +2,8 @@
 
 #include "gui/COffscreenContext.h"
 
-CBufferedLabel::CBufferedLabel(const CRect& size, const char* text, CBitmap* background, long style)
-    : CTextLabel(size, text, background, style)
+CBufferedLabel::CBufferedLabel(const CRect& aSize, const char* aText, CBitmap* background, long aStyle)
+    : CTextLabel(aSize, aText, background, aStyle)
 {
 }
 

@@ -5,9 +5,9 @@
 #include "gui/COffscreenContext.h"
 #include "platform/Clock.h"
 
-CClipLight::CClipLight(const CRect& size, CControlListener* listener, long tag, CBitmap* off, CBitmap* on,
-                       CBitmap* background, int alignment)
-    : CControl(size, listener, tag, background), offBitmap(off), onBitmap(on), alignment(alignment)
+CClipLight::CClipLight(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* off, CBitmap* on,
+                       CBitmap* background, int aAlignment)
+    : CControl(aSize, aListener, aTag, background), offBitmap(off), onBitmap(on), alignment(aAlignment)
 {
     if (offBitmap)
         offBitmap->remember();
@@ -75,11 +75,7 @@ void CClipLight::setLit(bool state)
 
 void CClipLight::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     setLit(false);
     notifyValueChanged(context);

@@ -10,10 +10,10 @@ constexpr long kMinPosition = 77;
 constexpr long kMaxPosition = kMinPosition + CFader::kTravel;
 } // namespace
 
-CFader::CFader(const CRect& size, CControlListener* listener, long tag, CBitmap* knob, CBitmap* shadowBitmap,
-               CBitmap* background)
-    : CVerticalSlider(size, listener, tag, kMinPosition, kMaxPosition, knob, background,
-                      CPoint(size.left, size.top), kBottom),
+CFader::CFader(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* knob,
+               CBitmap* shadowBitmap, CBitmap* background)
+    : CVerticalSlider(aSize, aListener, aTag, kMinPosition, kMaxPosition, knob, background,
+                      CPoint(aSize.left, aSize.top), kBottom),
       shadow(shadowBitmap)
 {
     if (shadow)

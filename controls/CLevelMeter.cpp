@@ -15,10 +15,10 @@ constexpr int kReductionSegments = 21;
 constexpr float kReductionFall = 0.2777778f;
 } // namespace
 
-CLevelMeter::CLevelMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit,
+CLevelMeter::CLevelMeter(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* lit,
                          CBitmap* unlit)
-    : CControl(size, listener, tag), litStrip(lit), unlitStrip(unlit),
-      segmentCount((size.height() - 1) / kSegmentPitch)
+    : CControl(aSize, aListener, aTag), litStrip(lit), unlitStrip(unlit),
+      segmentCount((aSize.height() - 1) / kSegmentPitch)
 {
     if (litStrip)
         litStrip->remember();
@@ -46,6 +46,8 @@ void CLevelMeter::setValue(float x)
     else
         v = t < kFloor ? 0.f : t;
     CControl::setValue(v);
+    if (picture(v) != drawnPicture)
+        setDirty(true);
 }
 
 void CLevelMeter::drawStrips(CBitmap* lit, CCoord litTop)
@@ -64,6 +66,7 @@ void CLevelMeter::showBuffer(CDrawContext* context)
 {
     if (buffer)
         buffer->copyFrom(context, size);
+    drawnPicture = picture(getValue());
     setDirty(false);
 }
 
@@ -82,9 +85,14 @@ int CInputMeter::litSegments(float v)
     return n;
 }
 
+int CInputMeter::picture(float v) const
+{
+    return std::min(litSegments(v), segmentCount);
+}
+
 void CInputMeter::draw(CDrawContext* context)
 {
-    const int n = std::min(litSegments(getValue()), segmentCount);
+    const int n = picture(getValue());
     drawStrips(litStrip, size.height() - kSegmentPitch * n);
     showBuffer(context);
 }
@@ -99,6 +107,8 @@ void CReductionMeter::setValue(float x)
     else
         v = std::fabs(t) < kFloor ? 0.f : t;
     CControl::setValue(v);
+    if (picture(v) != drawnPicture)
+        setDirty(true);
 }
 
 int CReductionMeter::litSegments(float v)

@@ -55,9 +55,9 @@ COutputMeter::Segments COutputMeter::litSegments(float v)
     return s;
 }
 
-COutputMeter::COutputMeter(const CRect& size, CControlListener* listener, long tag, CBitmap* lit,
+COutputMeter::COutputMeter(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* lit,
                            CBitmap* unlit, CBitmap* alternate)
-    : CLevelMeter(size, listener, tag, lit, unlit), alternateStrip(alternate),
+    : CLevelMeter(aSize, aListener, aTag, lit, unlit), alternateStrip(alternate),
       lightRect(0, kLightTop, 11, kLightBottom)
 {
     if (alternateStrip)
@@ -86,10 +86,21 @@ void COutputMeter::setValue(float x)
     const CCoord y = litTop(s);
     if (y < markerRow)
     {
-        markerRow = y + 1;
-        markerColour = s.over > 0 ? kMarkerRed : levelDb(v) >= -6.f ? kMarkerYellow : kMarkerGreen;
-        setDirty(true);
+        const int row = y + 1;
+        const MarkerColour colour = s.over > 0           ? kMarkerRed
+                                    : levelDb(v) >= -6.f ? kMarkerYellow
+                                                         : kMarkerGreen;
+        if (peakHold && (row != markerRow || colour != markerColour))
+            setDirty(true);
+        markerRow = row;
+        markerColour = colour;
     }
+}
+
+int COutputMeter::picture(float v) const
+{
+    const Segments s = litSegments(v);
+    return s.normal * (kOverSection + 1) + s.over;
 }
 
 void COutputMeter::setLevelAndOver(float x, bool over)
@@ -143,9 +154,7 @@ void COutputMeter::linkPartner(COutputMeter* p)
 
 void COutputMeter::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (buttons == -1 && context)
-        buttons = context->getMouseButtons();
-    if (!mouseEnabled || buttons == -1 || !(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     const CPoint local(where.h - size.left, where.v - size.top);
     if (!lightRect.pointInside(local))

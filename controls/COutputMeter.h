@@ -34,7 +34,8 @@ class COutputMeter : public CLevelMeter
                  CBitmap* unlitStrip, CBitmap* alternateStrip);
     ~COutputMeter() override;
 
-    // Ballistics as every level meter, then the marker follows the highest lit top.
+    // Ballistics as every level meter, then the marker follows the highest lit top (a redraw only while
+    // Peak Hold shows it).
     void setValue(float x) override;
     // Over-light timing (now from platform::tickCountMs), then setValue.
     void setLevelAndOver(float x, bool over);
@@ -58,6 +59,9 @@ class COutputMeter : public CLevelMeter
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+
+  protected:
+    int picture(float v) const override;
 
   private:
     // The top row of the lit area for a reading.

@@ -11,15 +11,15 @@ const int CStateButton::kOnOffSequence[] = {kOff, kOnPressed, kOn, kOnPressed, -
 const int CStateButton::kSelectorSequence[] = {kMultiNormal, kMultiPressed, -2};
 const int CStateButton::kFrameMap[8] = {0, 1, 2, 3, 0, 3, 0, 3};
 
-CStateButton::CStateButton(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap,
-                           int frameCount, const int* stateSequence, const int* frameMap, int valueCount)
-    : CControl(size, listener, tag), bitmap(bitmap), frameCount(frameCount > 0 ? frameCount : 1),
-      stateSequence(stateSequence), frameMap(frameMap), multiValue(valueCount > 0),
-      valueCount(valueCount > 0 ? valueCount : 0)
+CStateButton::CStateButton(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* aBitmap,
+                           int aFrameCount, const int* aStateSequence, const int* aFrameMap, int aValueCount)
+    : CControl(aSize, aListener, aTag), bitmap(aBitmap), frameCount(aFrameCount > 0 ? aFrameCount : 1),
+      stateSequence(aStateSequence), frameMap(aFrameMap), multiValue(aValueCount > 0),
+      valueCount(aValueCount > 0 ? aValueCount : 0)
 {
-    if (bitmap)
-        bitmap->remember();
-    frameHeight = bitmap ? bitmap->getHeight() / this->frameCount : 0;
+    if (aBitmap)
+        aBitmap->remember();
+    frameHeight = aBitmap ? aBitmap->getHeight() / this->frameCount : 0;
     state = multiValue ? kMultiNormal : kOff;
     CControl::setValue(0.f);
 }
@@ -156,11 +156,7 @@ bool CStateButton::checkDefaultValue(CDrawContext* context, long buttons)
 
 void CStateButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     if (checkDefaultValue(context, buttons))
         return;

@@ -2,34 +2,34 @@
 
 #include "gui/CFontRenderer.h"
 
-CValueDisplay::CValueDisplay(const CRect& size, CControlListener* listener, long tag)
-    : CTextEdit(size, listener, tag)
+CValueDisplay::CValueDisplay(const CRect& aSize, CControlListener* aListener, long aTag)
+    : CTextEdit(aSize, aListener, aTag)
 {
     updateText();
 }
 
-void CValueDisplay::setValue(float plainValue)
+void CValueDisplay::setPlainValue(float plain)
 {
-    CControl::setValue(plainValue);
+    plainValue = plain;
     updateText();
 }
 
 void CValueDisplay::updateText()
 {
-    char text[256] = {0};
+    char shown[256] = {0};
     if (stringConvert)
-        stringConvert(getValue(), text);
+        stringConvert(plainValue, shown);
     else
-        fieldFormat.format(getValue(), text, sizeof(text));
-    text[sizeof(text) - 1] = 0;
-    setText(text);
+        fieldFormat.format(plainValue, shown, sizeof(shown));
+    shown[sizeof(shown) - 1] = 0;
+    setText(shown);
 }
 
 void CValueDisplay::bounceValue()
 {
-    char text[256];
-    getText(text);
-    CControl::setValue(fieldFormat.bounceValue(text));
+    char typed[256];
+    getText(typed);
+    setValue(fieldFormat.bounceValue(typed));
 }
 
 void CValueDisplay::setRange(float minimum, float maximum, int unit, int curve)

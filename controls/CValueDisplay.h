@@ -1,19 +1,23 @@
 // The numeric read-out of a parameter, edited in place: shows the plain value in the field format of the
 // parameter's unit, and turns a typed text back into the parameter's normalised value (bounceValue).
-// setValue takes the plain value. User-interface thread; the editor applies host changes there.
+// Its value as a control is the parameter's normalised value, as for every control of the kit; the plain
+// value it shows is set apart, with setPlainValue. User-interface thread; the editor applies host changes
+// there.
 #pragma once
 
-#include "CommonPluginCode/CFieldFormat.h"
 #include "gui/CTextEdit.h"
+#include "params/CFieldFormat.h"
 
 class CValueDisplay : public CTextEdit
 {
   public:
     CValueDisplay(const CRect& size, CControlListener* listener, long tag);
 
-    // Stores the plain value and rewrites the text.
-    void setValue(float plainValue) override;
-    // Replaces the value with the normalised value read from the current text (clamped into the range).
+    // Stores the plain value shown and rewrites the text.
+    void setPlainValue(float plainValue);
+    float getPlainValue() const { return plainValue; }
+    // Replaces the value with the normalised value read from the current text (clamped into the range); the
+    // text stays as typed until the next setPlainValue.
     void bounceValue() override;
 
     // The plain range, unit and curve of the parameter; picks the text format of the unit.
@@ -30,4 +34,5 @@ class CValueDisplay : public CTextEdit
     void updateText();
 
     CFieldFormat fieldFormat;
+    float plainValue = 0.f;
 };

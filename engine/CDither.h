@@ -62,7 +62,7 @@ class CDither
 
     // One dithered frame: both random streams advance.
     void processStereo(double& left, double& right, const Settings& settings);
-    void processStereo(double& left, double& right) { processStereo(left, right, loadSettings()); }
+    void processStereo(double& sampleL, double& sampleR) { processStereo(sampleL, sampleR, loadSettings()); }
     // processStereo (or processMono) on each sample of a run of at most kMaxRun, in place.
     static constexpr int kMaxRun = 32;
     void processStereoRun(double* left, double* right, int n, const Settings& settings);
@@ -161,11 +161,12 @@ template <int Channels> class CDither::Run
     static_assert(Channels == 1 || Channels == 2);
 
   public:
-    Run(CDither& owner, const Settings& s) : owner(&owner), first(owner.firstState), second(owner.secondState)
+    Run(CDither& aOwner, const Settings& s)
+        : owner(&aOwner), first(aOwner.firstState), second(aOwner.secondState)
     {
         for (int k = 0; k < 5; ++k)
         {
-            e[k] = _mm_set_pd(Channels == 2 ? owner.right.error[k] : 0.0, owner.left.error[k]);
+            e[k] = _mm_set_pd(Channels == 2 ? aOwner.right.error[k] : 0.0, aOwner.left.error[k]);
             g[k] = _mm_set1_pd(s.g[k]);
         }
         amplitude = _mm_set1_pd(s.amplitude);

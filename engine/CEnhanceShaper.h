@@ -51,9 +51,9 @@ class CEnhanceShaper
     class EnvelopeRun
     {
       public:
-        EnvelopeRun(CEnhanceShaper& owner, const Curve& c)
-            : owner(&owner), envelope(owner.envelope, CEnvelopeFollower{}, CEnvelopeLanes{c.rise, c.rise},
-                                      CEnvelopeLanes{owner.fall, owner.fall}, 0.0)
+        EnvelopeRun(CEnhanceShaper& shaper, const Curve& c)
+            : owner(&shaper), envelope(shaper.envelope, CEnvelopeFollower{}, CEnvelopeLanes{c.rise, c.rise},
+                                       CEnvelopeLanes{shaper.fall, shaper.fall}, 0.0)
         {
         }
         double step(double scaledMagnitude)

@@ -106,10 +106,10 @@ template <bool OnePole> class CEnvelopeFollower::ProportionalRun
   public:
     using Lanes = CEnvelopeLanes;
 
-    ProportionalRun(const CEnvelopeFollower& a, const CEnvelopeFollower& b, Lanes rise, Lanes fall,
-                    double bias)
-        : state{a.state, b.state}, speed{a.speed, b.speed}, rise(rise), negativeFall(-fall),
-          bias(Lanes{} + bias), accelerationStep{a.accelerationStep, b.accelerationStep},
+    ProportionalRun(const CEnvelopeFollower& a, const CEnvelopeFollower& b, Lanes riseOf, Lanes fallOf,
+                    double biasOf)
+        : state{a.state, b.state}, speed{a.speed, b.speed}, rise(riseOf), negativeFall(-fallOf),
+          bias(Lanes{} + biasOf), accelerationStep{a.accelerationStep, b.accelerationStep},
           restart(accelerationStep < kSpeedCap ? accelerationStep : Lanes{} + kSpeedCap)
     {
     }

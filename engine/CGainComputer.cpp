@@ -1,5 +1,11 @@
 #include "engine/CGainComputer.h"
 
+namespace
+{
+// The envelopes' time unit: a time in milliseconds times this and 0.001 is the span the coefficients take.
+constexpr double kTimeScale = 19.26591972;
+} // namespace
+
 CGainComputer::CGainComputer()
 {
     setSampleRate(44100.0);
@@ -12,8 +18,8 @@ void CGainComputer::setSampleRate(double sampleRate)
     inverseRate = d;
     mainEnvelope.setAccelerationStep(50.0 * d);
     slowEnvelope.setAccelerationStep(0.5 * d);
-    slowRise = d * 4.545454545454546 * 19.26591972;
-    slowFall = -d * 0.03333333333333333 * 19.26591972;
+    slowRise = d * 4.545454545454546 * kTimeScale;
+    slowFall = -d * 0.03333333333333333 * kTimeScale;
 }
 
 void CGainComputer::reset()
@@ -34,14 +40,16 @@ void CGainComputer::startOnSilence(const Settings& settings)
     slowEnvelope.start(silentOver + settings.slowOffset);
 }
 
-void CGainComputer::setAttack(double t)
+void CGainComputer::setAttack(double ms)
 {
-    attack = inverseRate / t * 19.26591972;
+    const double t = ms * kTimeScale * 0.001;
+    attack = inverseRate / t * kTimeScale;
 }
 
-void CGainComputer::setRelease(double t, double offsetDb)
+void CGainComputer::setRelease(double ms, double offsetDb)
 {
-    release = -inverseRate / t * 19.26591972;
+    const double t = ms * kTimeScale * 0.001;
+    release = -inverseRate / t * kTimeScale;
     slowOffset = offsetDb * -0.00519051;
 }
 

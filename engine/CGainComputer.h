@@ -59,8 +59,9 @@ class CGainComputer
     // the owner calls this again with the settings in force when processing starts.
     void startOnSilence(const Settings& settings);
 
-    void setAttack(double t);
-    void setRelease(double t, double offsetDb);
+    // Attack and release in milliseconds; the coefficients follow the sample rate set before.
+    void setAttack(double ms);
+    void setRelease(double ms, double offsetDb);
     void setSoftKnee(double kneeDb);
     void setAutoGain(bool on) { autoGain = on; }
 
@@ -163,10 +164,11 @@ inline double CGainComputer::stepEnvelopes(CEnvelopeFollower& slow, CEnvelopeFol
 class CGainComputer::EnvelopeRun
 {
   public:
-    EnvelopeRun(CGainComputer& owner, const Settings& settings)
-        : owner(&owner),
-          envelopes(owner.slowEnvelope, owner.mainEnvelope, CEnvelopeLanes{owner.slowRise, settings.attack},
-                    CEnvelopeLanes{owner.slowFall, settings.release}, kEnvelopeBias),
+    EnvelopeRun(CGainComputer& computer, const Settings& settings)
+        : owner(&computer),
+          envelopes(computer.slowEnvelope, computer.mainEnvelope,
+                    CEnvelopeLanes{computer.slowRise, settings.attack},
+                    CEnvelopeLanes{computer.slowFall, settings.release}, kEnvelopeBias),
           slowOffset(settings.slowOffset), autoGain(settings.autoGain)
     {
     }

@@ -10,7 +10,7 @@ namespace
 {
 // Start values of the parameters the plug-in sets before the first block: its defaults (minimum attack and
 // release, no knee).
-constexpr double kShortestTime = 0.0519051254 * 19.26591972 * 0.001;
+constexpr double kShortestMs = 0.0519051254;
 } // namespace
 
 int CLimiterEngine::rateFactorFor(int truncatedSampleRate)
@@ -26,32 +26,32 @@ CLimiterEngine::CLimiterEngine()
 {
     setSampleRate(44100.0);
     reset();
-    setAttack(kShortestTime);
-    setRelease(kShortestTime, 2.0);
+    setAttack(kShortestMs);
+    setRelease(kShortestMs, 2.0);
     setSoftKnee(0.0);
 }
 
 CLimiterEngine::~CLimiterEngine() = default;
 
-void CLimiterEngine::setSampleRate(double sampleRate)
+void CLimiterEngine::setSampleRate(double newRate)
 {
     // A host that sends 0, a negative rate or NaN would otherwise turn every coefficient non-finite.
-    if (!isUsableSampleRate(sampleRate))
+    if (!isUsableSampleRate(newRate))
         return;
-    CSampleProcessor::setSampleRate(sampleRate);
-    rate = sampleRate;
-    inverseRate = 1.0 / sampleRate;
-    dcCoefficient = 1.0 / (2.0 * sampleRate);
-    rateFactor = rateFactorFor(truncateRate(sampleRate));
+    CSampleProcessor::setSampleRate(newRate);
+    rate = newRate;
+    inverseRate = 1.0 / newRate;
+    dcCoefficient = 1.0 / (2.0 * newRate);
+    rateFactor = rateFactorFor(truncateRate(newRate));
     lookAhead.setLength(kLookAheadAtRateFactor1 * rateFactor);
     enhanceDelay.setLength(kEnhanceDelayAtRateFactor1 * rateFactor);
     overDelay.setLength(kOverDelayAtRateFactor1 * rateFactor);
     bypassDelay.setLength(getLatency());
     fadeStep = 1.0 / (kCrossfadeAtRateFactor1 * rateFactor);
-    gainComputer.setSampleRate(sampleRate);
+    gainComputer.setSampleRate(newRate);
     gainComputer.setWindowLength(CGainComputer::kWindowAtRateFactor1 * rateFactor);
-    enhance.setSampleRate(sampleRate);
-    autoCompGain.setSampleRate(sampleRate);
+    enhance.setSampleRate(newRate);
+    autoCompGain.setSampleRate(newRate);
 }
 
 void CLimiterEngine::reset()
@@ -114,21 +114,6 @@ void CLimiterEngine::publishBypassed(const RunMeters& run)
     for (int i : {kMeterInputL, kMeterInputR, kMeterPostGainL, kMeterPostGainR, kMeterOutputL, kMeterOutputR})
         raise(i, run.peak[i]);
     meters[kMeterGainMinimum].store(0.0, std::memory_order_relaxed);
-}
-
-void CLimiterEngine::fadePositions(double* t, int n, bool bypass)
-{
-    const int length = bypassDelay.getLength();
-    for (int i = 0; i < n; ++i)
-    {
-        if (bypassFill >= length)
-            stepFade(bypass);
-        else
-            ++bypassFill;
-        t[i] = fadePosition;
-    }
-    if (!bypass && fadePosition == 0.0)
-        bypassFill = 0; // back to settled processing: the bypass delay goes idle and its content stale
 }
 
 void CLimiterEngine::processStereo(double inL, double inR, double* outL, double* outR)

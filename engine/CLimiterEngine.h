@@ -8,6 +8,7 @@
 #include "engine/CReconstructionEstimator.h"
 #include "engine/CRelaxed.h"
 #include "engine/CSampleProcessor.h"
+#include "engine/EMeter.h"
 
 #include <atomic>
 #include <cmath>
@@ -48,21 +49,10 @@ class CLimiterEngine final : public CSampleProcessor
     // filter that blew up, a buffer never written). Let in, it would be absorbed by the DC blocker, which
     // would hold it as an offset for many seconds.
     static constexpr double kInputBound = 1000.0;
-
-    // Meter indices (fields hold the extreme since the last read).
-    enum EMeter
-    {
-        kMeterInputL,
-        kMeterInputR,
-        kMeterPostGainL,
-        kMeterPostGainR,
-        kMeterReconstructionL,
-        kMeterReconstructionR,
-        kMeterOutputL,
-        kMeterOutputR,
-        kMeterGainMinimum,
-        kMeterCount
-    };
+    // Level of the ceiling on the chain's internal scale: the gain computer's threshold sits at 2^-3 and the
+    // output stage multiplies by 8. The input gain is applied this much lower, so that unity input gain
+    // limits just at full scale.
+    static constexpr double kHeadroom = 0.125;
 
     // 4 above 100000 Hz, 2 above 50000 Hz, else 1.
     static int rateFactorFor(int truncatedSampleRate);
@@ -96,14 +86,17 @@ class CLimiterEngine final : public CSampleProcessor
     void setSampleRate(double sampleRate);
     void reset();
 
-    // Any thread.
-    void setInputGain(double gain) { inputGainTarget = gain; } // linear
-    void setAttack(double t) { gainComputer.setAttack(t); }    // attack ms x 19.26591972 x 0.001
-    // release ms x 19.26591972 x 0.001; offsetDb from 2.0 (shortest release) to 0.3 (longest)
-    void setRelease(double t, double offsetDb) { gainComputer.setRelease(t, offsetDb); }
+    // Any thread. Gains are linear factors (1 is 0 dB) or decibels, times milliseconds; the chain's own
+    // scales stay inside.
+    void setInputGain(double factor) { inputGainTarget = kHeadroom * factor; }
+    void setInputGainDb(double db) { setInputGain(std::pow(10.0, db * 0.05)); }
+    void setAttack(double ms) { gainComputer.setAttack(ms); }
+    // offsetDb: the slow envelope's offset, from 2.0 (shortest release) to 0.3 (longest)
+    void setRelease(double ms, double offsetDb) { gainComputer.setRelease(ms, offsetDb); }
     void setSoftKnee(double kneeDb) { gainComputer.setSoftKnee(kneeDb); } // 0 to 10
-    void setEnhance(double amount) { enhance.setEnhance(amount); }        // 0 to 1.25
-    void setOutputGain(double gain) { outputGainTarget = gain; }          // linear
+    void setEnhance(double amount) { enhance.setEnhance(amount); }        // 0 to 1.25 (125 %)
+    void setOutputGain(double factor) { outputGainTarget = factor; }
+    void setOutputGainDb(double db) { setOutputGain(std::pow(10.0, db * 0.05)); }
     void setAutoGain(bool on) { gainComputer.setAutoGain(on); }
     void setSafeMode(bool on) { enhance.setSafeMode(on); }
     void setMeterMode(bool on) { meterMode = on ? 1 : 0; }
@@ -127,6 +120,7 @@ class CLimiterEngine final : public CSampleProcessor
     const CGainComputer& getGainComputer() const { return gainComputer; }
     const CEnhanceShaper& getEnhanceShaper() const { return enhance; }
     const CDither& getDither() const { return dither; }
+    // On the internal scale: unity input gain reads kHeadroom.
     double getSmoothedInputGain() const { return inputGain; }
     double getSmoothedOutputGain() const { return outputGain; }
     // 0 processing, 1 bypassed, between while a switch fades.

@@ -24,7 +24,7 @@ void CStereoLimiterProcessor::reset()
 
 double CStereoLimiterProcessor::getMeter(int index)
 {
-    if (index < 0 || index >= CLimiterEngine::kMeterCount)
+    if (index < 0 || index >= kMeterCount)
         return 0.0;
     return takeMeter(engine.meter(index));
 }
@@ -38,17 +38,17 @@ double CMonoLimiterProcessor::getMeter(int index)
 {
     switch (index)
     {
-    case 1:
-    case 3:
-        return takeMeter(engine.meter(1));
-    case 5:
-        return takeMeter(engine.meter(5));
-    case 7:
-        return takeMeter(engine.meter(7));
+    case kMeterInputR:
+    case kMeterPostGainR:
+        return takeMeter(engine.meter(kMeterInputR));
+    case kMeterReconstructionR:
+        return takeMeter(engine.meter(kMeterReconstructionR));
+    case kMeterOutputR:
+        return takeMeter(engine.meter(kMeterOutputR));
     default:
         break;
     }
-    if (index < 0 || index >= CLimiterEngine::kMeterCount)
+    if (index < 0 || index >= kMeterCount)
         return 0.0;
     return takeMeter(engine.meter(index));
 }

@@ -15,7 +15,8 @@ class CLimiterProcessor
     virtual ~CLimiterProcessor();
 
     virtual void reset();
-    // Returns the meter for index 0 to 8 and sets it to 0.0; 0.0 for other indices (and in this base class).
+    // Returns the meter of an EMeter index and sets it to 0.0; 0.0 for other indices (and in this base
+    // class).
     virtual double getMeter(int index);
 
     // A rate that is not usable (0, negative, NaN, infinite) is ignored.
@@ -40,8 +41,8 @@ class CStereoLimiterProcessor : public CLimiterProcessor
     double getMeter(int index) override;
 };
 
-// Mono: index 1 and 3 both read the right input peak, 5 and 7 the right reconstruction and output peaks;
-// processing leaves all of these at 0.
+// Mono: the right input and post-gain indices both read the right input peak, the right reconstruction and
+// output indices their own fields; processing leaves all of these at 0.
 class CMonoLimiterProcessor : public CLimiterProcessor
 {
   public:

@@ -4,6 +4,9 @@
 // sample period by the polyphase filter of ReconstructionFilterTable.h, and the estimate is the largest
 // magnitude of the four phase outputs. The result is on a quarter scale (full-scale DC reads about 0.25).
 //
+// A frame's estimate does not depend on how the frames are grouped into calls: one call per frame and one
+// call per run give the same bits.
+//
 // Threading: audio thread only; never allocates.
 class CReconstructionEstimator
 {
@@ -14,11 +17,13 @@ class CReconstructionEstimator
 
     // Clamps x to +-1, shifts it into the history and returns the estimate.
     double estimate(double x);
-    // Both channels in one pass (same results as two calls to estimate).
+    // estimate on each sample of a run in turn, in one call (any n >= 0; x and estimate may be the same
+    // array).
+    void estimateRun(const double* x, double* estimate, int n);
+
+    // Both channels (same results as calls to estimate on each).
     static void estimateStereo(CReconstructionEstimator& left, CReconstructionEstimator& right, double xL,
                                double xR, double& estimateL, double& estimateR);
-
-    // estimateStereo on each frame of a run in turn (n from 0 to 32), in one call.
     static void estimateRunStereo(CReconstructionEstimator& left, CReconstructionEstimator& right,
                                   const double* xL, const double* xR, double* estimateL, double* estimateR,
                                   int n);
@@ -27,13 +32,15 @@ class CReconstructionEstimator
     void phaseOutputs(double y[4]) const;
 
   private:
-    friend struct ReconstructionRuns;
+    // A run is taken in pieces of at most kPiece samples; kRoom samples fit after the history before it moves
+    // back to the start of the line.
+    static constexpr int kPiece = 32;
+    static constexpr int kRoom = 4 * kPiece;
 
-    void push(double x);
-    const double* window() const { return ring + position; }
+    // Appends the clamped samples and returns where the first of them is stored.
+    const double* append(const double* x, int n);
 
-    // Mirrored history: each value is written at position and position + kHistory, so the 55 most recent
-    // values, newest first, are always contiguous at ring + position and nothing is ever shifted.
-    alignas(32) double ring[2 * kHistory] = {};
-    int position = 0;
+    // The clamped samples in time order, oldest first: the kHistory most recent always end at line[end - 1].
+    alignas(32) double line[kHistory + kRoom] = {};
+    int end = kHistory;
 };

@@ -195,10 +195,10 @@ struct EngineRuns
         const int n = r.n;
         for (int c = 0; c < Channels; ++c)
         {
-            r.m.peak[Engine::kMeterInputL + c] = largestMagnitude(r.x[c], n);
+            r.m.peak[kMeterInputL + c] = largestMagnitude(r.x[c], n);
             for (int i = 0; i < n; ++i)
                 r.x[c][i] *= r.gainIn[i];
-            r.m.peak[Engine::kMeterPostGainL + c] = largestMagnitude(r.x[c], n);
+            r.m.peak[kMeterPostGainL + c] = largestMagnitude(r.x[c], n);
         }
         if constexpr (Channels == 2)
         {
@@ -437,7 +437,7 @@ struct EngineRuns
             }
         }
         for (int c = 0; c < Channels; ++c)
-            r.m.peak[Engine::kMeterOutputL + c] = largestMagnitude(r.y[c], n);
+            r.m.peak[kMeterOutputL + c] = largestMagnitude(r.y[c], n);
 
         // Settled processing takes only this test; the bypass delay stays idle.
         if (bypass || e.bypassFill != 0)
@@ -457,16 +457,15 @@ struct EngineRuns
             double estimateL[kRun], estimateR[kRun];
             CReconstructionEstimator::estimateRunStereo(e.reconstructionL, e.reconstructionR, r.x[0], r.x[1],
                                                         estimateL, estimateR, n);
-            r.m.peak[Engine::kMeterReconstructionL] = largestMagnitude(estimateL, n);
-            r.m.peak[Engine::kMeterReconstructionR] = largestMagnitude(estimateR, n);
+            r.m.peak[kMeterReconstructionL] = largestMagnitude(estimateL, n);
+            r.m.peak[kMeterReconstructionR] = largestMagnitude(estimateR, n);
             for (int i = 0; i < n; ++i)
                 r.level[i] = larger(estimateL[i], estimateR[i]);
         }
         else
         {
-            for (int i = 0; i < n; ++i)
-                r.level[i] = e.reconstructionL.estimate(r.x[0][i]);
-            r.m.peak[Engine::kMeterReconstructionL] = largestMagnitude(r.level, n);
+            e.reconstructionL.estimateRun(r.x[0], r.level, n);
+            r.m.peak[kMeterReconstructionL] = largestMagnitude(r.level, n);
         }
         if (r.s.autoComp)
         {
@@ -520,16 +519,16 @@ struct EngineRuns
             Engine::RunMeters bypassed; // x 0.125 is exact, so the post-gain peak is the input peak scaled
             for (int c = 0; c < Channels; ++c)
             {
-                bypassed.peak[Engine::kMeterInputL + c] = inPeak[c];
-                bypassed.peak[Engine::kMeterPostGainL + c] = inPeak[c] * 0.125;
-                bypassed.peak[Engine::kMeterOutputL + c] = outPeak[c];
+                bypassed.peak[kMeterInputL + c] = inPeak[c];
+                bypassed.peak[kMeterPostGainL + c] = inPeak[c] * 0.125;
+                bypassed.peak[kMeterOutputL + c] = outPeak[c];
             }
             e.publishBypassed(bypassed);
         }
         else
         {
             for (int c = 0; c < Channels; ++c)
-                r.m.peak[Engine::kMeterOutputL + c] = outPeak[c];
+                r.m.peak[kMeterOutputL + c] = outPeak[c];
             e.publish(r.m);
         }
     }

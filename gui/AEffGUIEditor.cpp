@@ -3,7 +3,7 @@
 #include "gui/CFrame.h"
 #include "vst/AudioEffect.h"
 
-AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {}
+AEffGUIEditor::AEffGUIEditor(AudioEffect* aEffect) : AEffEditor(aEffect) {}
 
 AEffGUIEditor::~AEffGUIEditor()
 {
@@ -46,14 +46,67 @@ void AEffGUIEditor::idle()
         frame->idle();
 }
 
+CKeyCode AEffGUIEditor::kitKey(const VstKeyCode& key)
+{
+    CKeyCode kit;
+    kit.character = key.character;
+    switch (key.virt)
+    {
+    case VKEY_BACK:
+        kit.virt = CVirtualKey::kBack;
+        break;
+    case VKEY_TAB:
+        kit.virt = CVirtualKey::kTab;
+        break;
+    case VKEY_RETURN:
+        kit.virt = CVirtualKey::kReturn;
+        break;
+    case VKEY_ENTER:
+        kit.virt = CVirtualKey::kEnter;
+        break;
+    case VKEY_ESCAPE:
+        kit.virt = CVirtualKey::kEscape;
+        break;
+    case VKEY_HOME:
+        kit.virt = CVirtualKey::kHome;
+        break;
+    case VKEY_END:
+        kit.virt = CVirtualKey::kEnd;
+        break;
+    case VKEY_LEFT:
+        kit.virt = CVirtualKey::kLeft;
+        break;
+    case VKEY_UP:
+        kit.virt = CVirtualKey::kUp;
+        break;
+    case VKEY_RIGHT:
+        kit.virt = CVirtualKey::kRight;
+        break;
+    case VKEY_DOWN:
+        kit.virt = CVirtualKey::kDown;
+        break;
+    case VKEY_DELETE:
+        kit.virt = CVirtualKey::kDelete;
+        break;
+    default:
+        break;
+    }
+    kit.modifiers =
+        ((key.modifier & MODIFIER_SHIFT) ? kShift : 0) | ((key.modifier & MODIFIER_ALTERNATE) ? kAlt : 0) |
+        ((key.modifier & MODIFIER_COMMAND) ? kApple : 0) | ((key.modifier & MODIFIER_CONTROL) ? kControl : 0);
+    return kit;
+}
+
 bool AEffGUIEditor::onKeyDown(VstKeyCode& key)
 {
-    return frame && frame->onKeyDown(key) == kKeyConsumed;
+    CKeyCode kit = kitKey(key);
+    return frame && frame->onKeyDown(kit) == kKeyConsumed;
 }
 
 bool AEffGUIEditor::onKeyUp(VstKeyCode& key)
 {
-    return frame && frame->onKeyUp(key) == kKeyConsumed;
+    CKeyCode kit = kitKey(key);
+    return frame && frame->onKeyUp(kit) == kKeyConsumed;
 }
 
 bool AEffGUIEditor::onWheel(float distance)

@@ -1,17 +1,20 @@
 // The editor base of a plug-in with a kit frame: the window rectangle, opening into the host's window (or
 // headless), idle, keys and wheel, gesture brackets towards the plug-in object, and rendering the editor
-// to a PNG file. A derived editor builds its CFrame in open and may destroy it in close (setting frame to
-// nullptr); whatever frame is left is destroyed by close and by the destructor.
-// All calls arrive on the host's user-interface thread, except setParameter (see CView for what may be
-// done from other threads).
+// to a PNG file. The one class of the kit that stands on the VST layer: it turns the host's key records
+// into the kit's CKeyCode, and is the CEditorInterface of its frame. A derived editor builds its CFrame in
+// open and may destroy it in close (setting frame to nullptr); whatever frame is left is destroyed by close
+// and by the destructor. All calls arrive on the host's user-interface thread, except setParameter (see CView
+// for what may be done from other threads).
 #pragma once
 
+#include "gui/CEditorInterface.h"
+#include "gui/GuiTypes.h"
 #include "vst/AEffEditor.h"
 #include "vst/VstAbi.h"
 
 class CFrame;
 
-class AEffGUIEditor : public AEffEditor
+class AEffGUIEditor : public AEffEditor, public CEditorInterface
 {
   public:
     explicit AEffGUIEditor(AudioEffect* effect);
@@ -24,6 +27,8 @@ class AEffGUIEditor : public AEffEditor
     void close() override;
     bool isOpen() override { return opened; }
     void idle() override;
+    // The host's key record as the kit's; a key the kit does not name goes on as its character.
+    static CKeyCode kitKey(const VstKeyCode& key);
     bool onKeyDown(VstKeyCode& key) override;
     bool onKeyUp(VstKeyCode& key) override;
     // Offers the wheel to the view under the mouse; false if it does not take it.
@@ -32,8 +37,8 @@ class AEffGUIEditor : public AEffEditor
     // The host (or the plug-in) changed a parameter; derived editors move their controls.
     virtual void setParameter(VstInt32 index, float value);
     // Gesture brackets of a control, forwarded to the plug-in object.
-    virtual void beginEdit(VstInt32 index);
-    virtual void endEdit(VstInt32 index);
+    void beginEdit(VstInt32 index) override;
+    void endEdit(VstInt32 index) override;
     // Lets tracking loops of the controls take input and redraw.
     virtual void doIdleStuff();
 

@@ -1,10 +1,11 @@
 #include "gui/CControl.h"
 
 #include "gui/CBitmap.h"
+#include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
 
-CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
-    : CView(size), listener(listener), tag(tag)
+CControl::CControl(const CRect& aSize, CControlListener* aListener, long aTag, CBitmap* background)
+    : CView(aSize), listener(aListener), tag(aTag)
 {
     if (background)
         setBackground(background);
@@ -56,6 +57,15 @@ void CControl::setDirty(bool state)
     if (!state)
         oldValue.store(value.load(std::memory_order_relaxed), std::memory_order_relaxed);
     CView::setDirty(state);
+}
+
+bool CControl::takesPress(CDrawContext* context, long& buttons, long wanted) const
+{
+    if (!mouseEnabled || !context)
+        return false;
+    if (buttons == -1)
+        buttons = context->getMouseButtons();
+    return (buttons & wanted) != 0;
 }
 
 void CControl::notifyValueChanged(CDrawContext* context)

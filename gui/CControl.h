@@ -65,6 +65,10 @@ class CControl : public CView
   protected:
     // Reports to the listener.
     void notifyValueChanged(CDrawContext* context);
+    // The opening of every mouse handler: true when the mouse is enabled, there is a context and one of the
+    // wanted buttons is down. A buttons of -1 (the handler's default) is first replaced by the buttons the
+    // context reads now.
+    bool takesPress(CDrawContext* context, long& buttons, long wanted = kLButton) const;
 
     CControlListener* listener;
     long tag;

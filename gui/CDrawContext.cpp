@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-CDrawContext::CDrawContext(CFrame* frame, CPixelBuffer* surface, int scale)
-    : frame(frame), surface(surface), scale(std::max(1, scale))
+CDrawContext::CDrawContext(CFrame* aFrame, CPixelBuffer* aSurface, int aScale)
+    : frame(aFrame), surface(aSurface), scale(std::max(1, aScale))
 {
-    if (surface)
+    if (aSurface)
         resetClipRect();
 }
 
@@ -149,7 +149,7 @@ void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
                         frameColor);
         return;
     }
-    const int pen = lineWidth * scale;
+    const int penWidth = lineWidth * scale;
     const int penBefore = before * scale;
     int x0 = ax * scale;
     int y0 = ay * scale;
@@ -162,8 +162,9 @@ void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
     int err = dx + dy;
     while (x0 != x1 || y0 != y1)
     {
-        fillSurfaceRect(CRect(x0 - penBefore, y0 - penBefore, x0 - penBefore + pen, y0 - penBefore + pen),
-                        frameColor);
+        fillSurfaceRect(
+            CRect(x0 - penBefore, y0 - penBefore, x0 - penBefore + penWidth, y0 - penBefore + penWidth),
+            frameColor);
         const int e2 = 2 * err;
         if (e2 >= dy)
         {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-class AEffGUIEditor;
+class CEditorInterface;
 
 // One file type of a dialog: its name, the Mac type code, the extensions for the Windows and the Unix field
 // (without dot) and up to two MIME types.
@@ -30,8 +30,8 @@ class CFileSelector
     };
 
     // The editor the dialogs belong to (a host file selector may be asked through it in future builds).
-    explicit CFileSelector(AEffGUIEditor* editor = nullptr) : editor(editor) {}
-    AEffGUIEditor* getEditor() const { return editor; }
+    explicit CFileSelector(CEditorInterface* aEditor = nullptr) : editor(aEditor) {}
+    CEditorInterface* getEditor() const { return editor; }
 
     // Shows the dialog; true with the chosen full path in returnPath, false (returnPath unchanged) when the
     // user cancelled or no dialog could be shown. File dialogs use the first type given (none: all files).
@@ -43,5 +43,5 @@ class CFileSelector
              const std::vector<CFileExtension>& types, char* returnPath, size_t size);
 
   private:
-    AEffGUIEditor* editor;
+    CEditorInterface* editor;
 };

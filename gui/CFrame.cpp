@@ -1,6 +1,6 @@
 #include "gui/CFrame.h"
 
-#include "gui/AEffGUIEditor.h"
+#include "gui/CEditorInterface.h"
 #include "gui/CBitmap.h"
 #include "gui/headless/CHeadlessWindow.h"
 #include "gui/PngCodec.h"
@@ -11,16 +11,46 @@ namespace
 {
 // Beyond this many separate dirty rectangles one union is redrawn instead.
 constexpr size_t kMaxDirtyRects = 8;
+// Two dirty rectangles are redrawn and sent as one when the box around them holds at most this many pixels
+// more than the two (a transfer costs more than a few pixels; the meters at both edges of a window stay
+// apart).
+constexpr long kJoinSlackPixels = 2048;
+
+long pixelCount(const CRect& r)
+{
+    return long(r.width()) * long(r.height());
+}
+
+// Joins overlapping and nearby rectangles, so each area is drawn and sent once.
+void coalesce(std::vector<CRect>& rects)
+{
+    for (bool joined = true; joined;)
+    {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; ++i)
+            for (size_t j = i + 1; j < rects.size() && !joined; ++j)
+            {
+                CRect both = rects[i];
+                both.unite(rects[j]);
+                if (pixelCount(both) <= pixelCount(rects[i]) + pixelCount(rects[j]) + kJoinSlackPixels)
+                {
+                    rects[i] = both;
+                    rects.erase(rects.begin() + long(j));
+                    joined = true;
+                }
+            }
+    }
+}
 } // namespace
 
-CFrame::CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, int scale)
-    : CView(size), editor(editor), scale(std::clamp(scale, 1, 2)), systemWindow(systemWindow),
-      platform(createPlatformWindow(systemWindow)),
-      buffer(size.width() * this->scale, size.height() * this->scale, 0xFF000000u),
+CFrame::CFrame(const CRect& aSize, void* aSystemWindow, CEditorInterface* aEditor, int aScale)
+    : CView(aSize), editor(aEditor), scale(std::clamp(aScale, 1, 2)), systemWindow(aSystemWindow),
+      platform(createPlatformWindow(aSystemWindow)),
+      buffer(aSize.width() * this->scale, aSize.height() * this->scale, 0xFF000000u),
       context(this, &buffer, this->scale)
 {
     pParentFrame = this;
-    windowOpen = platform && platform->open(this, systemWindow, buffer.getWidth(), buffer.getHeight());
+    windowOpen = platform && platform->open(this, aSystemWindow, buffer.getWidth(), buffer.getHeight());
     if (!windowOpen)
     {
         platform = std::make_unique<CHeadlessWindow>();
@@ -153,7 +183,7 @@ void CFrame::onMouseDown(const CPoint& where, long buttons)
 
 void CFrame::onMouseMoved(const CPoint&) {}
 
-long CFrame::onKeyDown(VstKeyCode& key)
+long CFrame::onKeyDown(CKeyCode& key)
 {
     if (focusView && focusView->onKeyDown(key) == kKeyConsumed)
         return kKeyConsumed;
@@ -162,7 +192,7 @@ long CFrame::onKeyDown(VstKeyCode& key)
     return kKeyNotConsumed;
 }
 
-long CFrame::onKeyUp(VstKeyCode& key)
+long CFrame::onKeyUp(CKeyCode& key)
 {
     return (focusView && focusView->onKeyUp(key) == kKeyConsumed) ? kKeyConsumed : kKeyNotConsumed;
 }
@@ -247,12 +277,16 @@ CRect CFrame::updateDirty()
     CRect area;
     for (const CRect& r : rects)
         area.unite(r);
+    coalesce(rects);
     if (rects.size() > kMaxDirtyRects)
         rects.assign(1, area);
+    presentedAreas.clear();
     for (const CRect& r : rects)
+    {
         drawRect(&context, r);
-    platform->present(buffer,
-                      CRect(area.left * scale, area.top * scale, area.right * scale, area.bottom * scale));
+        presentedAreas.emplace_back(r.left * scale, r.top * scale, r.right * scale, r.bottom * scale);
+    }
+    platform->present(buffer, presentedAreas.data(), presentedAreas.size());
     return area;
 }
 
@@ -281,10 +315,10 @@ void CFrame::drawRect(CDrawContext* ctx, const CRect& rect)
         if (!view->isVisible() || !view->getViewSize().rectOverlap(clip))
             continue;
         const bool wasDirty = view->isDirty();
-        CRect visible = view->getViewSize();
-        visible.normalize().bound(layoutBounds());
-        const bool whole = clip.left <= visible.left && clip.top <= visible.top &&
-                           clip.right >= visible.right && clip.bottom >= visible.bottom;
+        CRect area = view->getViewSize();
+        area.normalize().bound(layoutBounds());
+        const bool whole = clip.left <= area.left && clip.top <= area.top && clip.right >= area.right &&
+                           clip.bottom >= area.bottom;
         ctx->setClipRect(clip);
         ctx->setDrawMode(kCopyMode);
         ctx->setLineWidth(1);
@@ -327,11 +361,11 @@ bool CFrame::renderToPng(const char* path)
 void CFrame::beginEdit(long tag)
 {
     if (editor)
-        editor->beginEdit(VstInt32(tag));
+        editor->beginEdit(int32_t(tag));
 }
 
 void CFrame::endEdit(long tag)
 {
     if (editor)
-        editor->endEdit(VstInt32(tag));
+        editor->endEdit(int32_t(tag));
 }

@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-class AEffGUIEditor;
+class CEditorInterface;
 
 class CFrame : public CView
 {
@@ -29,13 +29,13 @@ class CFrame : public CView
     // systemWindow: the parent window (an X11 window id under Linux, an HWND under Windows) or nullptr to run
     // headless. If the window cannot be made, the frame still works in memory and isWindowOpen() is false.
     // size is in layout pixels; scale (1 or 2) is the device pixels per layout pixel.
-    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor, int scale = 1);
+    CFrame(const CRect& size, void* systemWindow, CEditorInterface* editor, int scale = 1);
     ~CFrame() override;
 
     bool isWindowOpen() const { return windowOpen; }
     bool isHeadless() const { return platform->isHeadless(); }
     CPlatformWindow* getPlatformWindow() const { return platform.get(); }
-    AEffGUIEditor* getEditor() const { return editor; }
+    CEditorInterface* getEditor() const { return editor; }
     int getScale() const { return scale; }
     // A point of the window (device pixels) in layout pixels.
     CPoint toLayout(const CPoint& devicePoint) const;
@@ -59,8 +59,8 @@ class CFrame : public CView
     void onMouseDown(const CPoint& where, long buttons);
     void onMouseMoved(const CPoint& where);
     // Keys go to the focused view, then to the modal view: kKeyConsumed or kKeyNotConsumed.
-    long onKeyDown(VstKeyCode& key) override;
-    long onKeyUp(VstKeyCode& key) override;
+    long onKeyDown(CKeyCode& key) override;
+    long onKeyUp(CKeyCode& key) override;
     // Wheel at the mouse position: only the view under the mouse is offered it (the keyboard focus plays no
     // part). true when taken.
     bool onMouseWheel(float distance);
@@ -78,8 +78,11 @@ class CFrame : public CView
     void idle();
     // For tracking loops: takes pending mouse input and redraws what is dirty.
     void doIdleStuff();
-    // Redraws every dirty view now and shows the result; returns the area redrawn.
+    // Redraws every dirty view now and shows the result; returns the box around the area redrawn. Dirty
+    // rectangles far apart are drawn and sent to the window system each by itself.
     CRect updateDirty();
+    // What the last updateDirty sent to the window system, in device pixels.
+    const std::vector<CRect>& getPresentedAreas() const { return presentedAreas; }
     // Redraws the rectangle (frame coordinates) on the next idle.
     void invalidRect(const CRect& rect);
     // The same for a rectangle of the window in device pixels (an expose from the window system).
@@ -106,7 +109,7 @@ class CFrame : public CView
     CView* viewAt(const CPoint& where) const;
     CRect layoutBounds() const { return CRect(0, 0, size.width(), size.height()); }
 
-    AEffGUIEditor* editor;
+    CEditorInterface* editor;
     int scale;
     void* systemWindow;
     std::unique_ptr<CPlatformWindow> platform;
@@ -114,6 +117,7 @@ class CFrame : public CView
     CDrawContext context;
     std::vector<CView*> views;
     std::vector<CRect> invalidRects;
+    std::vector<CRect> presentedAreas;
     CView* modalView = nullptr;
     CView* focusView = nullptr;
     CColor backgroundColor = kBlackCColor;

@@ -87,13 +87,13 @@ CInputScript& CInputScript::wait(uint32_t ms)
     return *this;
 }
 
-CInputScript& CInputScript::key(VstInt32 character, unsigned char virtualKey, unsigned char mods)
+CInputScript& CInputScript::key(int32_t character, CVirtualKey virtualKey, long mods)
 {
     Event e;
     e.kind = Event::kKey;
     e.key.character = character;
     e.key.virt = virtualKey;
-    e.key.modifier = mods;
+    e.key.modifiers = mods;
     events.push_back(e);
     return *this;
 }

@@ -14,7 +14,6 @@
 #pragma once
 
 #include "gui/GuiTypes.h"
-#include "vst/VstAbi.h"
 
 #include <cstdint>
 #include <deque>
@@ -42,7 +41,7 @@ class CInputScript
         CPoint where;
         long buttons = 0;       // kPress, kRelease: button bits; kModifiers: the new modifier mask
         uint32_t ms = 0;        // kWait
-        VstKeyCode key{};       // kKey
+        CKeyCode key{};         // kKey
         float wheel = 0.f;      // kWheel
         std::vector<long> path; // kMenuChoice: entry indices from the top menu down
     };
@@ -58,7 +57,7 @@ class CInputScript
     CInputScript& release(long buttons = kLButton);
     CInputScript& setModifiers(long modifiers);
     CInputScript& wait(uint32_t ms);
-    CInputScript& key(VstInt32 character, unsigned char virtualKey = 0, unsigned char modifiers = 0);
+    CInputScript& key(int32_t character, CVirtualKey virtualKey = CVirtualKey::kNone, long modifiers = 0);
     // Each character of the text as a key.
     CInputScript& type(const char* text);
     CInputScript& wheel(float distance);

@@ -23,19 +23,19 @@ constexpr CColor kHighlightColor = PanelColors::kHighlight;
 constexpr CColor kHighlightTextColor{255, 255, 255, 255};
 } // namespace
 
-CMenuPanel::CMenuPanel(COptionMenu* menu) : menu(menu)
+CMenuPanel::CMenuPanel(COptionMenu* aMenu) : menu(aMenu)
 {
     CCoord textWidth = 0;
     CCoord y = kBorder + 2;
     const CFontDesc desc = CFontDesc::fromFont(kMenuFont);
-    const long n = menu ? menu->getNbEntries() : 0;
+    const long n = aMenu ? aMenu->getNbEntries() : 0;
     for (long i = 0; i < n; ++i)
     {
-        const CCoord h = menu->isSeparator(i) ? kSeparatorHeight : kRowHeight;
+        const CCoord h = aMenu->isSeparator(i) ? kSeparatorHeight : kRowHeight;
         rows.emplace_back(kBorder, y, 0, y + h);
         y += h;
-        if (!menu->isSeparator(i))
-            textWidth = std::max<CCoord>(textWidth, CFontRenderer::textWidth(menu->getEntry(i), desc));
+        if (!aMenu->isSeparator(i))
+            textWidth = std::max<CCoord>(textWidth, CFontRenderer::textWidth(aMenu->getEntry(i), desc));
     }
     width = std::max(kMinWidth, textWidth + kCheckColumn + kArrowColumn + 2 * kBorder);
     height = y + 2 + kBorder;

@@ -114,7 +114,7 @@ void drawButton(CDrawContext* context, const CRect& rect, const char* label, boo
 class CPanelField : public CTextEdit
 {
   public:
-    CPanelField(const CRect& size, const char* text) : CTextEdit(size, nullptr, -1, text)
+    CPanelField(const CRect& aSize, const char* aText) : CTextEdit(aSize, nullptr, -1, aText)
     {
         setFont(kTextFont);
         setFontColor(kTextColor);
@@ -126,8 +126,8 @@ class CPanelField : public CTextEdit
 };
 } // namespace
 
-CModalPanel::CModalPanel(const CRect& area, Kind kind, const char* caption, const char* message)
-    : CView(area), kind(kind), caption(caption != nullptr ? caption : "")
+CModalPanel::CModalPanel(const CRect& area, Kind aKind, const char* aCaption, const char* message)
+    : CView(area), kind(aKind), caption(aCaption != nullptr ? aCaption : "")
 {
     layout(area, message);
 }
@@ -206,15 +206,15 @@ void CModalPanel::mouse(CDrawContext* context, CPoint& where, long buttons)
         answer(kCancel);
 }
 
-long CModalPanel::onKeyDown(VstKeyCode& key)
+long CModalPanel::onKeyDown(CKeyCode& key)
 {
     switch (key.virt)
     {
-    case VKEY_RETURN:
-    case VKEY_ENTER:
+    case CVirtualKey::kReturn:
+    case CVirtualKey::kEnter:
         answer(kOk);
         return kKeyConsumed;
-    case VKEY_ESCAPE:
+    case CVirtualKey::kEscape:
         answer(kCancel);
         return kKeyConsumed;
     default:

@@ -38,7 +38,7 @@ class CModalPanel : public CView
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
-    long onKeyDown(VstKeyCode& key) override;
+    long onKeyDown(CKeyCode& key) override;
 
     Kind getKind() const { return kind; }
     const std::vector<std::string>& getLines() const { return lines; }
@@ -63,7 +63,7 @@ class CModalPanel : public CView
 class CModalPanelDialogs : public platform::IWindowDialogs
 {
   public:
-    explicit CModalPanelDialogs(CFrame* frame) : frame(frame) {}
+    explicit CModalPanelDialogs(CFrame* aFrame) : frame(aFrame) {}
     Answer showMessage(const char* caption, const char* text) override;
     Answer askOkCancel(const char* caption, const char* text) override;
     Answer askText(const char* caption, const char* prompt, std::string& text) override;

@@ -11,9 +11,9 @@ int scaleFor(CFrame* frame, int scale)
 }
 } // namespace
 
-COffscreenContext::COffscreenContext(CFrame* frame, CCoord width, CCoord height,
-                                     const CColor& backgroundColor, int scale)
-    : CDrawContext(frame, nullptr, scaleFor(frame, scale)),
+COffscreenContext::COffscreenContext(CFrame* aFrame, CCoord width, CCoord height,
+                                     const CColor& backgroundColor, int aScale)
+    : CDrawContext(aFrame, nullptr, scaleFor(aFrame, aScale)),
       pixels(width * getScale(), height * getScale(), backgroundColor.toPixel())
 {
     surface = &pixels;

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <cstring>
 
-COptionMenu::COptionMenu(const CRect& size, CControlListener* l, long tag, CBitmap* background,
-                         CBitmap* bgWhenClick, long style)
-    : CParamDisplay(size, background, style), bgWhenClick(bgWhenClick)
+COptionMenu::COptionMenu(const CRect& aSize, CControlListener* l, long aTag, CBitmap* background,
+                         CBitmap* aBgWhenClick, long aStyle)
+    : CParamDisplay(aSize, background, aStyle), bgWhenClick(aBgWhenClick)
 {
     setListener(l);
-    setTag(tag);
+    setTag(aTag);
     setValue(0.f);
-    if (bgWhenClick)
-        bgWhenClick->remember();
+    if (aBgWhenClick)
+        aBgWhenClick->remember();
 }
 
 COptionMenu::~COptionMenu()
@@ -210,11 +210,7 @@ void COptionMenu::draw(CDrawContext* context)
 
 void COptionMenu::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & (kLButton | kRButton)))
+    if (!takesPress(context, buttons, kLButton | kRButton))
         return;
     if ((buttons & kModifierMask) && listener && listener->controlModifierClicked(context, this, buttons))
         return;

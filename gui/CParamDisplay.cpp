@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-CParamDisplay::CParamDisplay(const CRect& size, CBitmap* background, long style)
-    : CControl(size, nullptr, 0, background), style(style)
+CParamDisplay::CParamDisplay(const CRect& aSize, CBitmap* background, long aStyle)
+    : CControl(aSize, nullptr, 0, background), style(aStyle)
 {
 }
 
@@ -89,8 +89,8 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text, const CRec
     context->setClipRect(clip);
 }
 
-CTextLabel::CTextLabel(const CRect& size, const char* t, CBitmap* background, long style)
-    : CParamDisplay(size, background, style)
+CTextLabel::CTextLabel(const CRect& aSize, const char* t, CBitmap* background, long aStyle)
+    : CParamDisplay(aSize, background, aStyle)
 {
     setText(t);
 }

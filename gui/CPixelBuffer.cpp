@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-CPixelBuffer::CPixelBuffer(int width, int height, uint32_t fill)
+CPixelBuffer::CPixelBuffer(int aWidth, int aHeight, uint32_t fill)
 {
-    resize(width, height, fill);
+    resize(aWidth, aHeight, fill);
 }
 
 void CPixelBuffer::resize(int w, int h, uint32_t fill)

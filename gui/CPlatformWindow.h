@@ -8,6 +8,7 @@
 #include "gui/CPixelBuffer.h"
 #include "gui/GuiTypes.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -46,8 +47,10 @@ class CPlatformWindow
     // Last known mouse position in frame coordinates.
     virtual CPoint getMouseLocation() = 0;
 
-    // Shows the given part of the frame buffer (frame coordinates).
-    virtual void present(const CPixelBuffer& buffer, const CRect& area) = 0;
+    // Shows the given parts of the frame buffer (device pixels; they may overlap), sending each area by
+    // itself rather than one box around them all.
+    virtual void present(const CPixelBuffer& buffer, const CRect* areas, size_t count) = 0;
+    void present(const CPixelBuffer& buffer, const CRect& area) { present(buffer, &area, 1); }
     // Runs the menu modally at where (frame coordinates): true with the choice, false when dismissed.
     virtual bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) = 0;
     // Asks for the keyboard while a text field edits, and gives it back to whoever had it before.

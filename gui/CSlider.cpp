@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-CSlider::CSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos, long iMaxPos,
-                 CBitmap* handle, CBitmap* background, const CPoint& offset, long style)
-    : CControl(size, listener, tag, background), rangeHandle(std::max(1L, std::labs(iMaxPos - iMinPos))),
-      style(style)
+CSlider::CSlider(const CRect& aSize, CControlListener* aListener, long aTag, long iMinPos, long iMaxPos,
+                 CBitmap* handle, CBitmap* background, const CPoint& offset, long aStyle)
+    : CControl(aSize, aListener, aTag, background), rangeHandle(std::max(1L, std::labs(iMaxPos - iMinPos))),
+      style(aStyle)
 {
     backOffset = offset;
     setHandle(handle);
@@ -90,11 +90,7 @@ void CSlider::changeValue(CDrawContext* context, float newValue)
 
 void CSlider::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     if ((buttons & kModifierMask) && listener && listener->controlModifierClicked(context, this, buttons))
         return;
@@ -156,23 +152,23 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long buttons)
     endEdit();
 }
 
-long CSlider::onKeyDown(VstKeyCode& key)
+long CSlider::onKeyDown(CKeyCode& key)
 {
     float step = 0.f;
     switch (key.virt)
     {
-    case VKEY_UP:
-    case VKEY_RIGHT:
+    case CVirtualKey::kUp:
+    case CVirtualKey::kRight:
         step = 0.1f;
         break;
-    case VKEY_DOWN:
-    case VKEY_LEFT:
+    case CVirtualKey::kDown:
+    case CVirtualKey::kLeft:
         step = -0.1f;
         break;
     default:
         return kKeyNotConsumed;
     }
-    if (key.modifier & MODIFIER_SHIFT)
+    if (key.modifiers & kShift)
         step *= 0.1f;
     beginEdit();
     changeValue(pParentFrame ? pParentFrame->getContext() : nullptr, getValue() + step);
@@ -197,18 +193,18 @@ bool CSlider::onWheel(CDrawContext* context, const CPoint&, float distance)
     return true;
 }
 
-CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
+CVerticalSlider::CVerticalSlider(const CRect& aSize, CControlListener* aListener, long aTag, long iMinPos,
                                  long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
-                                 long style)
-    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
-              (style & ~kHorizontal) | kVertical)
+                                 long aStyle)
+    : CSlider(aSize, aListener, aTag, iMinPos, iMaxPos, handle, background, offset,
+              (aStyle & ~kHorizontal) | kVertical)
 {
 }
 
-CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
+CHorizontalSlider::CHorizontalSlider(const CRect& aSize, CControlListener* aListener, long aTag, long iMinPos,
                                      long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
-                                     long style)
-    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
-              (style & ~kVertical) | kHorizontal)
+                                     long aStyle)
+    : CSlider(aSize, aListener, aTag, iMinPos, iMaxPos, handle, background, offset,
+              (aStyle & ~kVertical) | kHorizontal)
 {
 }

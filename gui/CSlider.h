@@ -24,7 +24,7 @@ class CSlider : public CControl
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
-    long onKeyDown(VstKeyCode& key) override;
+    long onKeyDown(CKeyCode& key) override;
     bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
     bool wantsFocus() const override { return true; }
 

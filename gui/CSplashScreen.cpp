@@ -4,9 +4,9 @@
 #include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
 
-CSplashScreen::CSplashScreen(const CRect& size, CControlListener* l, long tag, CBitmap* background,
-                             const CRect& toDisplay, const CPoint& offset)
-    : CControl(size, l, tag, background), toDisplay(toDisplay), keepSize(size), offset(offset)
+CSplashScreen::CSplashScreen(const CRect& aSize, CControlListener* l, long aTag, CBitmap* background,
+                             const CRect& aToDisplay, const CPoint& aOffset)
+    : CControl(aSize, l, aTag, background), toDisplay(aToDisplay), keepSize(aSize), offset(aOffset)
 {
     defaultValue = 0.f;
 }
@@ -57,11 +57,7 @@ void CSplashScreen::setValue(float v)
 
 void CSplashScreen::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     CControl::setValue(getValue() != 0.f ? 0.f : 1.f);
     if (getValue() != 0.f)

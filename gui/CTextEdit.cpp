@@ -10,21 +10,17 @@ constexpr size_t kMaxTextLength = 255;
 constexpr uint32_t kDoubleClickMs = 400;
 } // namespace
 
-CTextEdit::CTextEdit(const CRect& size, CControlListener* l, long tag, const char* t, CBitmap* background,
-                     long style)
-    : CTextLabel(size, t, background, style)
+CTextEdit::CTextEdit(const CRect& aSize, CControlListener* l, long aTag, const char* t, CBitmap* background,
+                     long aStyle)
+    : CTextLabel(aSize, t, background, aStyle)
 {
     setListener(l);
-    setTag(tag);
+    setTag(aTag);
 }
 
 void CTextEdit::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled || !context)
-        return;
-    if (buttons == -1)
-        buttons = context->getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesPress(context, buttons))
         return;
     if ((buttons & kModifierMask) && listener && listener->controlModifierClicked(context, this, buttons))
         return;
@@ -87,49 +83,49 @@ void CTextEdit::removed(CFrame* parent)
     CTextLabel::removed(parent);
 }
 
-long CTextEdit::onKeyDown(VstKeyCode& key)
+long CTextEdit::onKeyDown(CKeyCode& key)
 {
     if (!editing)
         return kKeyNotConsumed;
     switch (key.virt)
     {
-    case VKEY_RETURN:
-    case VKEY_ENTER:
+    case CVirtualKey::kReturn:
+    case CVirtualKey::kEnter:
         if (pParentFrame && pParentFrame->getFocusView() == this)
             pParentFrame->setFocusView(nullptr); // ends the edit through looseFocus
         else
             endEditing(true);
         return kKeyConsumed;
-    case VKEY_ESCAPE:
+    case CVirtualKey::kEscape:
         endEditing(false);
         if (pParentFrame && pParentFrame->getFocusView() == this)
             pParentFrame->setFocusView(nullptr);
         return kKeyConsumed;
-    case VKEY_BACK:
+    case CVirtualKey::kBack:
         if (caret > 0)
             editBuffer.erase(--caret, 1);
         break;
-    case VKEY_DELETE:
+    case CVirtualKey::kDelete:
         if (caret < editBuffer.size())
             editBuffer.erase(caret, 1);
         break;
-    case VKEY_LEFT:
+    case CVirtualKey::kLeft:
         if (caret > 0)
             --caret;
         break;
-    case VKEY_RIGHT:
+    case CVirtualKey::kRight:
         if (caret < editBuffer.size())
             ++caret;
         break;
-    case VKEY_HOME:
+    case CVirtualKey::kHome:
         caret = 0;
         break;
-    case VKEY_END:
+    case CVirtualKey::kEnd:
         caret = editBuffer.size();
         break;
     default:
     {
-        const VstInt32 c = key.character;
+        const int32_t c = key.character;
         if (c < 32 || c == 127 || c > 255)
             return kKeyNotConsumed;
         if (editBuffer.size() < kMaxTextLength)

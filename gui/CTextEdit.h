@@ -16,7 +16,7 @@ class CTextEdit : public CTextLabel
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
-    long onKeyDown(VstKeyCode& key) override;
+    long onKeyDown(CKeyCode& key) override;
     bool wantsFocus() const override { return true; }
     void takeFocus() override;
     void looseFocus() override;

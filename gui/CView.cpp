@@ -4,7 +4,7 @@
 #include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
 
-CView::CView(const CRect& size) : size(size), mouseableArea(size) {}
+CView::CView(const CRect& aSize) : size(aSize), mouseableArea(aSize) {}
 
 CView::~CView()
 {
@@ -26,12 +26,12 @@ void CView::draw(CDrawContext* context)
 
 void CView::mouse(CDrawContext*, CPoint&, long) {}
 
-long CView::onKeyDown(VstKeyCode&)
+long CView::onKeyDown(CKeyCode&)
 {
     return kKeyNotConsumed;
 }
 
-long CView::onKeyUp(VstKeyCode&)
+long CView::onKeyUp(CKeyCode&)
 {
     return kKeyNotConsumed;
 }

@@ -6,7 +6,6 @@
 
 #include "gui/CReferenceCounter.h"
 #include "gui/GuiTypes.h"
-#include "vst/VstAbi.h"
 
 #include <atomic>
 
@@ -25,8 +24,8 @@ class CView : public CReferenceCounter
     // A press of the buttons (CButton mask with the modifiers) at where. Tracking loops run inside.
     virtual void mouse(CDrawContext* context, CPoint& where, long buttons = -1);
     // A key while the view has the keyboard focus: kKeyConsumed or kKeyNotConsumed.
-    virtual long onKeyDown(VstKeyCode& key);
-    virtual long onKeyUp(VstKeyCode& key);
+    virtual long onKeyDown(CKeyCode& key);
+    virtual long onKeyUp(CKeyCode& key);
     // Mouse wheel over the view, +1 per notch upwards (fractions from fine-grained wheels); the modifiers
     // held come from context->getMouseButtons(). true when taken.
     virtual bool onWheel(CDrawContext* context, const CPoint& where, float distance);

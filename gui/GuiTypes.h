@@ -1,5 +1,5 @@
 // Plain value types of the kit: points, rectangles, colours, and the numbered constants that controls and
-// editors use (fonts, text faces, alignment, styles, mouse buttons and modifier keys).
+// editors use (fonts, text faces, alignment, styles, mouse buttons, modifier keys and keys).
 // Rectangles are half-open: a rectangle covers the pixels x in [left, right) and y in [top, bottom).
 #pragma once
 
@@ -11,7 +11,7 @@ typedef int CCoord;
 struct CPoint
 {
     CPoint() = default;
-    CPoint(CCoord h, CCoord v) : h(h), v(v) {}
+    CPoint(CCoord x, CCoord y) : h(x), v(y) {}
 
     CPoint& operator()(CCoord x, CCoord y)
     {
@@ -36,10 +36,7 @@ struct CPoint
 struct CRect
 {
     CRect() = default;
-    CRect(CCoord left, CCoord top, CCoord right, CCoord bottom)
-        : left(left), top(top), right(right), bottom(bottom)
-    {
-    }
+    CRect(CCoord l, CCoord t, CCoord r, CCoord b) : left(l), top(t), right(r), bottom(b) {}
 
     CRect& operator()(CCoord l, CCoord t, CCoord r, CCoord b)
     {
@@ -258,6 +255,34 @@ enum CButton
     kAlt = 1 << 5,
     kApple = 1 << 6,
     kModifierMask = kShift | kControl | kAlt | kApple
+};
+
+// Keys the kit's views understand besides characters.
+enum class CVirtualKey : unsigned char
+{
+    kNone,
+    kBack,
+    kTab,
+    kReturn,
+    kEnter, // the numeric keypad's
+    kEscape,
+    kHome,
+    kEnd,
+    kLeft,
+    kUp,
+    kRight,
+    kDown,
+    kDelete
+};
+
+// A key while a view has the keyboard focus: a character of the kit's 8-bit text (0 for a virtual key), the
+// virtual key (kNone for a character) and the modifier keys held, as CButton bits (kShift, kControl, kAlt,
+// kApple). The window backends make these; AEffGUIEditor translates the host's key records into them.
+struct CKeyCode
+{
+    int32_t character = 0;
+    CVirtualKey virt = CVirtualKey::kNone;
+    long modifiers = 0;
 };
 
 // Results of key handlers: consumed or not.

@@ -48,6 +48,27 @@ bool decode(const unsigned char* data, size_t size, CPixelBuffer& out)
     return true;
 }
 
+bool readSize(const unsigned char* data, size_t size, int& width, int& height)
+{
+    // The signature, then the IHDR chunk: length, type, width and height as big-endian words.
+    static const unsigned char kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                           0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (!data || size < sizeof kStart + 8 || std::memcmp(data, kStart, sizeof kStart) != 0)
+        return false;
+    const auto word = [data](size_t at)
+    {
+        return png_uint_32(data[at]) << 24 | png_uint_32(data[at + 1]) << 16 |
+               png_uint_32(data[at + 2]) << 8 | png_uint_32(data[at + 3]);
+    };
+    const png_uint_32 w = word(sizeof kStart);
+    const png_uint_32 h = word(sizeof kStart + 4);
+    if (w == 0 || h == 0 || w > kMaxDimension || h > kMaxDimension)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 bool encode(const CPixelBuffer& pixels, std::vector<unsigned char>& out)
 {
     if (pixels.isEmpty())

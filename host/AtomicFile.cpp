@@ -126,12 +126,12 @@ void CAtomicFile::allowUnnamedFiles(bool allowed)
     unnamedAllowed = allowed;
 }
 
-CAtomicFile::CAtomicFile(const std::string& target) : target(target)
+CAtomicFile::CAtomicFile(const std::string& aTarget) : target(aTarget)
 {
     std::error_code ec;
-    if (target.empty() || target.back() == '/' || std::filesystem::is_directory(target, ec))
-        throw CRenderError(kExitFile, "cannot write '" + target + "': it is a folder, not a file");
-    const std::string folder = folderOf(target);
+    if (aTarget.empty() || aTarget.back() == '/' || std::filesystem::is_directory(aTarget, ec))
+        throw CRenderError(kExitFile, "cannot write '" + aTarget + "': it is a folder, not a file");
+    const std::string folder = folderOf(aTarget);
     cleanFolderOnce(folder);
 
     if (unnamedAllowed && procFileLinksWork())
@@ -145,7 +145,7 @@ CAtomicFile::CAtomicFile(const std::string& target) : target(target)
         fd = -1;
     }
 
-    const NamePattern pattern = patternFor(target);
+    const NamePattern pattern = patternFor(aTarget);
     for (int attempt = 0; attempt < kMostNameTries; ++attempt)
     {
         const std::string name = pattern.with("XXXXXX");
@@ -153,7 +153,7 @@ CAtomicFile::CAtomicFile(const std::string& target) : target(target)
         buffer.push_back('\0');
         fd = ::mkostemps(buffer.data(), static_cast<int>(pattern.extension.size()), O_CLOEXEC);
         if (fd < 0)
-            failWrite(target, errno);
+            failWrite(aTarget, errno);
         tempPath = buffer.data();
         ::fchmod(fd, ordinaryFileMode());
         // Another run cleaning the folder may have removed the file before it was locked: then make another.
@@ -163,7 +163,7 @@ CAtomicFile::CAtomicFile(const std::string& target) : target(target)
         fd = -1;
         tempPath.clear();
     }
-    failWrite(target, EEXIST);
+    failWrite(aTarget, EEXIST);
 }
 
 CAtomicFile::~CAtomicFile()

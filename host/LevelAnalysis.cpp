@@ -31,13 +31,14 @@ int modeFor(unsigned parts)
 
 } // namespace
 
-CLevelAnalysis::CLevelAnalysis(int channels, int sampleRate, unsigned parts)
-    : channels(channels), parts(parts), framesPerUpdate(std::max<int64_t>(1, sampleRate * kUpdateMs / 1000)),
-      framesToUpdate(framesPerUpdate), shortTermMax(kSilence)
+CLevelAnalysis::CLevelAnalysis(int aChannels, int sampleRate, unsigned aParts)
+    : channels(aChannels), parts(aParts),
+      framesPerUpdate(std::max<int64_t>(1, sampleRate * kUpdateMs / 1000)), framesToUpdate(framesPerUpdate),
+      shortTermMax(kSilence)
 {
-    if (parts != 0)
-        state = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(sampleRate),
-                             modeFor(parts));
+    if (aParts != 0)
+        state = ebur128_init(static_cast<unsigned>(aChannels), static_cast<unsigned long>(sampleRate),
+                             modeFor(aParts));
 }
 
 CLevelAnalysis::~CLevelAnalysis()

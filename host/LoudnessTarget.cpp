@@ -46,8 +46,8 @@ bool sameGains(const TargetGains& a, const TargetGains& b)
 class CSearch
 {
   public:
-    CSearch(const TargetRequest& request, const std::function<PassFigures(TargetGains&)>& pass)
-        : request(request), pass(pass)
+    CSearch(const TargetRequest& aRequest, const std::function<PassFigures(TargetGains&)>& aPass)
+        : request(aRequest), pass(aPass)
     {
         tried.reserve(kMostTargetPasses + 2); // references to the last pass stay valid
     }

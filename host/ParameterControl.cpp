@@ -17,7 +17,7 @@ namespace
 class CPluginProbe : public IDisplayProbe
 {
   public:
-    CPluginProbe(CPluginInstance& plugin, int index) : plugin(plugin), index(index) {}
+    CPluginProbe(CPluginInstance& aPlugin, int aIndex) : plugin(aPlugin), index(aIndex) {}
     std::string displayAt(float normalised) override
     {
         plugin.setParameter(index, normalised);

@@ -68,9 +68,9 @@ std::string describeNumber(double value)
 class CSearch
 {
   public:
-    CSearch(IDisplayProbe& probe, const std::string& wanted, const std::string& label,
-            const std::string& name)
-        : probe(probe), wanted(wanted), label(label), name(name)
+    CSearch(IDisplayProbe& aProbe, const std::string& aWanted, const std::string& aLabel,
+            const std::string& aName)
+        : probe(aProbe), wanted(aWanted), label(aLabel), name(aName)
     {
     }
 

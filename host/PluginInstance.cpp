@@ -61,8 +61,8 @@ void* symbolOfLibrary(void* library, const char* name)
 
 } // namespace
 
-CPluginInstance::CPluginInstance(const std::string& libraryPath, int connectedChannels)
-    : path(libraryPath), connectedChannels(connectedChannels)
+CPluginInstance::CPluginInstance(const std::string& libraryPath, int aConnectedChannels)
+    : path(libraryPath), connectedChannels(aConnectedChannels)
 {
     // Loading and creation happen one plug-in at a time, as on a DAW's user-interface thread.
     std::lock_guard<std::recursive_mutex> guard(userInterfaceThread());

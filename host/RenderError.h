@@ -25,7 +25,7 @@ enum ExitCode : int
 class CRenderError : public std::runtime_error
 {
   public:
-    CRenderError(int exitCode, const std::string& message) : std::runtime_error(message), exitCode(exitCode)
+    CRenderError(int aExitCode, const std::string& message) : std::runtime_error(message), exitCode(aExitCode)
     {
     }
     int code() const { return exitCode; }

@@ -157,8 +157,8 @@ struct Pass
 class CFileRender
 {
   public:
-    CFileRender(const FileJob& job, const JobContext& context, RenderReport& report)
-        : job(job), context(context), options(*context.options), report(report)
+    CFileRender(const FileJob& aJob, const JobContext& aContext, RenderReport& aReport)
+        : job(aJob), context(aContext), options(*aContext.options), report(aReport)
     {
     }
 

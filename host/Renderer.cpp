@@ -49,8 +49,8 @@ constexpr int64_t kFileFrames = 1 << 14;
 class CBufferedInput
 {
   public:
-    CBufferedInput(CAudioReader& reader)
-        : reader(reader), channels(reader.channels()), data(static_cast<size_t>(kFileFrames * channels))
+    CBufferedInput(CAudioReader& aReader)
+        : reader(aReader), channels(aReader.channels()), data(static_cast<size_t>(kFileFrames * channels))
     {
     }
     // As CAudioReader::read: fewer than count frames only at the end.
@@ -88,8 +88,8 @@ class CBufferedInput
 class CBufferedOutput
 {
   public:
-    CBufferedOutput(CAudioWriter& writer, int channels)
-        : writer(writer), channels(channels), data(static_cast<size_t>(kFileFrames * channels))
+    CBufferedOutput(CAudioWriter& aWriter, int aChannels)
+        : writer(aWriter), channels(aChannels), data(static_cast<size_t>(kFileFrames * aChannels))
     {
     }
     void write(const float* interleaved, int64_t count)

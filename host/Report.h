@@ -64,7 +64,7 @@ std::string formatSummary(const std::vector<RenderReport>& reports, double secon
 class CProgressBar
 {
   public:
-    CProgressBar(bool enabled, std::FILE* stream) : enabled(enabled), stream(stream) {}
+    CProgressBar(bool aEnabled, std::FILE* aStream) : enabled(aEnabled), stream(aStream) {}
     ~CProgressBar() { finish(); }
     void update(double done, const std::string& label = "rendering");
     // Removes the bar so that what follows starts on a clean line.

@@ -28,8 +28,8 @@ using Chunk = std::shared_ptr<const std::vector<float>>;
 class CAnalysisWorker
 {
   public:
-    explicit CAnalysisWorker(std::function<void(const std::vector<float>&)> measure)
-        : measure(std::move(measure)), thread([this] { run(); })
+    explicit CAnalysisWorker(std::function<void(const std::vector<float>&)> aMeasure)
+        : measure(std::move(aMeasure)), thread([this] { run(); })
     {
     }
     ~CAnalysisWorker()
@@ -84,23 +84,23 @@ class CAnalysisWorker
     std::thread thread; // last: it starts running when constructed
 };
 
-CStreamAnalysis::CStreamAnalysis(int channels, int sampleRate) : channels(channels)
+CStreamAnalysis::CStreamAnalysis(int aChannels, int sampleRate) : channels(aChannels)
 {
-    chunk.reserve(static_cast<size_t>(kChunkFrames * channels));
-    loudness = std::make_unique<CLevelAnalysis>(channels, sampleRate, CLevelAnalysis::kLoudness);
+    chunk.reserve(static_cast<size_t>(kChunkFrames * aChannels));
+    loudness = std::make_unique<CLevelAnalysis>(aChannels, sampleRate, CLevelAnalysis::kLoudness);
     workers.push_back(std::make_unique<CAnalysisWorker>(
-        [measure = loudness.get(), channels](const std::vector<float>& frames)
-        { measure->add(frames.data(), static_cast<int64_t>(frames.size()) / channels); }));
-    for (int ch = 0; ch < channels; ++ch)
+        [measure = loudness.get(), aChannels](const std::vector<float>& frames)
+        { measure->add(frames.data(), static_cast<int64_t>(frames.size()) / aChannels); }));
+    for (int ch = 0; ch < aChannels; ++ch)
     {
         truePeaks.push_back(std::make_unique<CLevelAnalysis>(1, sampleRate, CLevelAnalysis::kTruePeak));
         workers.push_back(std::make_unique<CAnalysisWorker>(
             [measure = truePeaks.back().get(), mono = std::vector<float>(), ch,
-             channels](const std::vector<float>& frames) mutable
+             aChannels](const std::vector<float>& frames) mutable
             {
-                mono.resize(frames.size() / static_cast<size_t>(channels));
+                mono.resize(frames.size() / static_cast<size_t>(aChannels));
                 for (size_t i = 0; i < mono.size(); ++i)
-                    mono[i] = frames[i * static_cast<size_t>(channels) + static_cast<size_t>(ch)];
+                    mono[i] = frames[i * static_cast<size_t>(aChannels) + static_cast<size_t>(ch)];
                 measure->add(mono.data(), static_cast<int64_t>(mono.size()));
             }));
     }

@@ -24,8 +24,8 @@ float* blockValue(uint8_t* block, int row)
 }
 } // namespace
 
-CMerlowLimiter::CMerlowLimiter(audioMasterCallback audioMaster)
-    : CMerlowAudioEffectX(audioMaster, kProgramCount, kLimiterParameterCount, kLimiterParameterTable)
+CMerlowLimiter::CMerlowLimiter(audioMasterCallback aAudioMaster)
+    : CMerlowAudioEffectX(aAudioMaster, kProgramCount, kLimiterParameterCount, kLimiterParameterTable)
 {
     for (int i = 0; i < kProgramCount; ++i)
     {
@@ -114,9 +114,9 @@ void CMerlowLimiter::updateLatency()
     ioChanged();
 }
 
-CLimiterProcessor* CMerlowLimiter::newProcessor(int channels)
+CLimiterProcessor* CMerlowLimiter::newProcessor(int channelCount)
 {
-    if (channels == 1)
+    if (channelCount == 1)
         return new (std::nothrow) CMonoLimiterProcessor();
     return new (std::nothrow) CStereoLimiterProcessor();
 }
@@ -130,9 +130,9 @@ void CMerlowLimiter::prepareSpareEngine()
         engine.setSpare(newProcessor(1), 1);
 }
 
-VstInt32 CMerlowLimiter::createEngine(int channels, bool /*fromOpen*/)
+VstInt32 CMerlowLimiter::createEngine(int channelCount, bool /*fromOpen*/)
 {
-    const int count = channels == 1 ? 1 : 2;
+    const int count = channelCount == 1 ? 1 : 2;
     const bool inCallback = notifier.inAudioCallback();
     // Inside the audio callback (the channel correction) only the engine prepared on the user-interface
     // thread may be used; should a pin query on another thread have taken it or the last free retire slot
@@ -141,7 +141,7 @@ VstInt32 CMerlowLimiter::createEngine(int channels, bool /*fromOpen*/)
     if (!processor && inCallback)
         return kEngineAllocationFailed;
     if (!processor)
-        processor = newProcessor(channels);
+        processor = newProcessor(channelCount);
     while (!engine.replace(processor))
     {
         if (inCallback)
@@ -156,7 +156,7 @@ VstInt32 CMerlowLimiter::createEngine(int channels, bool /*fromOpen*/)
     }
     if (!processor)
         return kEngineAllocationFailed;
-    notifier.setChannelLayout(channels);
+    notifier.setChannelLayout(channelCount);
     notifier.setReconControlsHidden(false);
     return 0;
 }
@@ -187,21 +187,19 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
     if (!use)
         return;
     CLimiterEngine& e = use->getEngine();
-    constexpr double kTimeScale = 19.26591972 * 0.001;
     switch (index)
     {
     case kInputGain:
-        // On the engine's internal scale, whose ceiling is exactly 0.125: 0 dB is unity.
-        e.setInputGain(0.125 * std::pow(10.0, static_cast<double>(plain) * 0.05));
+        e.setInputGainDb(plain);
         break;
     case kAttack:
-        e.setAttack(plain * kTimeScale);
+        e.setAttack(plain);
         break;
     case kRelease:
     {
         const CParameterDescriptor& r2 = kLimiterParameterTable[kRelease2];
         float offset = normalisedToPlain(v, r2.minimum, r2.maximum, r2.curve, true);
-        e.setRelease(plain * kTimeScale, offset);
+        e.setRelease(plain, offset);
         break;
     }
     case kSoftKnee:
@@ -211,7 +209,7 @@ void CMerlowLimiter::applyParameter(VstInt32 index, float v)
         e.setEnhance(plain * 0.01);
         break;
     case kOutputGain:
-        e.setOutputGain(std::pow(10.0, static_cast<double>(plain) * 0.05));
+        e.setOutputGainDb(plain);
         break;
     case kAutoGain:
         e.setAutoGain(plain >= 0.5f);

@@ -76,7 +76,7 @@ CLimiterEditorParts createLimiterEditor(CMerlowLimiter* effect)
     return {editor, editor};
 }
 
-CMerlowLimiterEditor::CMerlowLimiterEditor(CMerlowLimiter* effect) : CMerlowEditor(effect, "Merlow Limiter")
+CMerlowLimiterEditor::CMerlowLimiterEditor(CMerlowLimiter* aEffect) : CMerlowEditor(aEffect, "Merlow Limiter")
 {
     static_assert(sizeof(kBitmapIds) / sizeof(kBitmapIds[0]) == kBitmapCount);
     installResources();
@@ -94,7 +94,7 @@ CMerlowLimiterEditor::CMerlowLimiterEditor(CMerlowLimiter* effect) : CMerlowEdit
     reconControlsShown = true;
     settings.overMode = 1;
     createSettings();
-    effect->setNoLatencyMode(settings.noLatencyMode != 0);
+    aEffect->setNoLatencyMode(settings.noLatencyMode != 0);
 }
 
 CMerlowLimiterEditor::~CMerlowLimiterEditor()

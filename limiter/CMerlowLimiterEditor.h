@@ -23,7 +23,8 @@ class CMerlowLimiterEditor : public CMerlowEditor
     static constexpr const char* kRegistryName = "Limiter (Native)";
     static constexpr const char* kVersion = "1.1.1";
 
-    // Loads every bitmap once and reads the settings (which may switch the plug-in to no latency mode).
+    // Makes its bitmaps (decoded when the window first draws them, and shared with the other instances of
+    // the process) and reads the settings (which may switch the plug-in to no latency mode).
     explicit CMerlowLimiterEditor(CMerlowLimiter* effect);
     // Releases the bitmaps; never calls the plug-in object, which is being destroyed.
     ~CMerlowLimiterEditor() override;

@@ -9,6 +9,7 @@
 #include "controls/CStateButton.h"
 #include "controls/CValueDisplay.h"
 #include "controls/HoldTime.h"
+#include "engine/EMeter.h"
 #include "gui/CFrame.h"
 #include "limiter/CMerlowLimiter.h"
 #include "limiter/LimiterParameters.h"
@@ -17,13 +18,14 @@
 
 namespace
 {
-// Meter indices of the engine, per channel: input, clip (post-gain), output and reconstruction peaks.
+// The engine's meters, per channel: the input meter shows the post-gain peak, the clip light the input peak.
 struct ChannelMeters
 {
-    int input, clip, output, recon;
+    EMeter input, clip, output, recon;
 };
-constexpr ChannelMeters kChannelMeters[2] = {{2, 0, 6, 4}, {3, 1, 7, 5}};
-constexpr int kReductionMeterIndex = 8;
+constexpr ChannelMeters kChannelMeters[2] = {
+    {kMeterPostGainL, kMeterInputL, kMeterOutputL, kMeterReconstructionL},
+    {kMeterPostGainR, kMeterInputR, kMeterOutputR, kMeterReconstructionR}};
 // The gain reading is in the engine's log unit: the linear gain is 2 to the power 32 times it.
 constexpr float kLogUnitsPerOctave = 32.f;
 
@@ -48,7 +50,8 @@ void CMerlowLimiterEditor::setParameter(VstInt32 index, float v)
     case kEnhance:
     case kOutputGain:
         faders[index]->setValue(v);
-        displays[index]->setValue(p);
+        displays[index]->setValue(v);
+        displays[index]->setPlainValue(p);
         break;
     case kAutoGain:
     case kSafeMode:
@@ -182,5 +185,5 @@ void CMerlowLimiterEditor::updateMeters()
         outputMeters[ch]->setLevelAndOver(level, over);
     }
     reductionMeter->setDecayFactor(decay);
-    reductionMeter->setValue(std::exp2(kLogUnitsPerOctave * plugin->getMeterValue(kReductionMeterIndex)));
+    reductionMeter->setValue(std::exp2(kLogUnitsPerOctave * plugin->getMeterValue(kMeterGainMinimum)));
 }

@@ -1,5 +1,5 @@
-// The editor of the limiter, created once by the plug-in object's constructor. Building without the GUI layer
-// gives a plug-in without an editor.
+// The editor of the limiter, created once by the plug-in object's constructor. The plug-in class sees its
+// editor only through this call and the two interfaces it returns.
 #pragma once
 
 class AEffEditor;

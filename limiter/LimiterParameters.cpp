@@ -1,7 +1,7 @@
 #include "limiter/LimiterParameters.h"
 
-// The attack and release ends are the float nearest to 1 / 19.26591972 and 20 and 20000 times it, so that the
-// engine's plain value x 19.26591972 x 0.001 runs from 0.001 to 0.02 and to 20.
+// The attack and release ends, in ms, are the float nearest to 1 / 19.26591972 and 20 and 20000 times it: the
+// engine's envelopes, which take the time in ms x 19.26591972 x 0.001, run from 0.001 to 0.02 and to 20.
 const CParameterDescriptor kLimiterParameterTable[kLimiterParameterCount] = {
     {"Input Gain", "Inpt", kUnitDecibel, 0.5f, -18.0f, 18.0f, kCurveLinear, false},
     {"Attack", "Attk", kUnitMillisecond, 0.0f, 0.0519051254f, 1.03810251f, kCurveLogarithmic, false},

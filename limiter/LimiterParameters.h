@@ -2,7 +2,7 @@
 // of the editor control that sets the parameter.
 #pragma once
 
-#include "CommonPluginCode/CParameterDescriptor.h"
+#include "params/CParameterDescriptor.h"
 
 enum LimiterParameterIndex : int
 {

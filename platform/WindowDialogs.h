@@ -42,9 +42,9 @@ IWindowDialogs* windowDialogs();
 class CScopedWindowDialogs
 {
   public:
-    explicit CScopedWindowDialogs(IWindowDialogs* dialogs) : dialogs(dialogs)
+    explicit CScopedWindowDialogs(IWindowDialogs* aDialogs) : dialogs(aDialogs)
     {
-        installWindowDialogs(dialogs);
+        installWindowDialogs(aDialogs);
     }
     ~CScopedWindowDialogs() { withdrawWindowDialogs(dialogs); }
     CScopedWindowDialogs(const CScopedWindowDialogs&) = delete;

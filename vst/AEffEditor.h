@@ -10,7 +10,7 @@ class AudioEffect;
 class AEffEditor
 {
   public:
-    explicit AEffEditor(AudioEffect* effect = nullptr) : effect(effect) {}
+    explicit AEffEditor(AudioEffect* aEffect = nullptr) : effect(aEffect) {}
     virtual ~AEffEditor() = default;
 
     virtual bool getRect(ERect** rect)

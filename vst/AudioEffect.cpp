@@ -101,8 +101,8 @@ float VSTCALL getParameterThunk(AEffect* e, VstInt32 index)
 }
 } // namespace
 
-AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : audioMaster(audioMaster), numPrograms(numPrograms), numParams(numParams)
+AudioEffect::AudioEffect(audioMasterCallback aAudioMaster, VstInt32 aNumPrograms, VstInt32 aNumParams)
+    : audioMaster(aAudioMaster), numPrograms(aNumPrograms), numParams(aNumParams)
 {
     std::memset(&cEffect, 0, sizeof(cEffect));
     cEffect.magic = kEffectMagic;
@@ -110,8 +110,8 @@ AudioEffect::AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, 
     cEffect.process = processThunk;
     cEffect.setParameter = setParameterThunk;
     cEffect.getParameter = getParameterThunk;
-    cEffect.numPrograms = numPrograms;
-    cEffect.numParams = numParams;
+    cEffect.numPrograms = aNumPrograms;
+    cEffect.numParams = aNumParams;
     cEffect.numInputs = 1;
     cEffect.numOutputs = 2;
     cEffect.ioRatio = 1.0f;

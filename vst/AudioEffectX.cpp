@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
-    : AudioEffect(audioMaster, numPrograms, numParams)
+AudioEffectX::AudioEffectX(audioMasterCallback aAudioMaster, VstInt32 aNumPrograms, VstInt32 aNumParams)
+    : AudioEffect(aAudioMaster, aNumPrograms, aNumParams)
 {
 }
 

@@ -15,10 +15,21 @@
 namespace
 {
 constexpr int kBlock = 512;
+// Xvfb now and then drops a connection it has just accepted when connections come quickly one after
+// another; a benchmark retries instead of failing one repetition (which ends the whole run).
+constexpr int kOpenAttempts = 5;
 
 VstIntPtr VSTCALL hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
     return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+Display* openDisplay()
+{
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt)
+        if (Display* d = XOpenDisplay(nullptr))
+            return d;
+    return nullptr;
 }
 
 void useTemporaryFolders()
@@ -41,7 +52,7 @@ COpenEditor::COpenEditor(EWindow where)
     useTemporaryFolders();
     if (where == EWindow::x11)
     {
-        Display* d = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+        Display* d = std::getenv("DISPLAY") ? openDisplay() : nullptr;
         if (!d)
         {
             error = "no X server (run under Xvfb: bench/editor/run-x11.sh)";
@@ -60,9 +71,17 @@ COpenEditor::COpenEditor(EWindow where)
     effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.f);
     editor = static_cast<CMerlowLimiterEditor*>(plugin->getEditor());
     void* window = where == EWindow::x11 ? reinterpret_cast<void*>(parent) : nullptr;
-    effect->dispatcher(effect, effEditOpen, 0, 0, window, 0.f);
-    CFrame* frame = editor->getFrame();
-    if (!frame || (where == EWindow::x11 && (!frame->isWindowOpen() || frame->isHeadless())))
+    CFrame* frame = nullptr;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt)
+    {
+        effect->dispatcher(effect, effEditOpen, 0, 0, window, 0.f);
+        frame = editor->getFrame();
+        if (where != EWindow::x11 || (frame && frame->isWindowOpen() && !frame->isHeadless()))
+            break;
+        effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0.f); // the window's connection was refused
+        frame = nullptr;
+    }
+    if (!frame)
     {
         error = "the editor window did not open on the X server";
         return;

@@ -1,8 +1,7 @@
 // The transfer alone: an editor-sized frame (511 x 337, 32-bit pixels) or a meter strip put on a window of
 // the X server and waited for (XSync), with plain XPutImage (the pixels travel through the connection, as the
-// kit's X11 window sends them) and, where the server offers MIT-SHM, XShmPutImage from a shared segment
-// (only the request travels). The kit's window has no shared-memory path; these figures show what one
-// would save.
+// kit's X11 window sends them where the server has no MIT-SHM) and, where it has, XShmPutImage from a shared
+// segment (only the request travels, as the kit's window sends then).
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -44,7 +43,9 @@ struct CXWindow
 {
     CXWindow()
     {
-        display = std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
+        // Xvfb now and then drops a connection it has just accepted: a few attempts.
+        for (int attempt = 0; attempt < 5 && !display && std::getenv("DISPLAY"); ++attempt)
+            display = XOpenDisplay(nullptr);
         if (!display)
             return;
         const int screen = DefaultScreen(display);

@@ -1,10 +1,10 @@
 // The share of one core that an open, untouched editor takes on the X server: the host calls effEditIdle
 // every 20 ms (50 Hz) for a fixed count of ticks of a stand-in clock, with the transport stopped (no audio:
 // only the slow forced meter updates) or playing (a host block of audio between idle calls, so the meters
-// move and redraw every 40 ms). The time taken is this process's CPU time inside the idle calls and until
-// the server has the pixels; the audio itself is not counted. cpu_share is that time per 20 ms of the clock;
-// with MERLOW_BENCH_XSERVER_PID set (bench/editor/run-x11.sh does), xserver_share is the server's CPU time
-// over the same ticks (read from /proc, in clock ticks: coarse, hence the long run).
+// move and redraw every 40 ms). The time taken is this process's CPU time inside the idle calls, and once at
+// the end until the server has everything; the audio itself is not counted. cpu_share is that time per 20 ms
+// of the clock; with MERLOW_BENCH_XSERVER_PID set (bench/editor/run-x11.sh does), xserver_share is the
+// server's CPU time over the same ticks (read from /proc, in clock ticks: coarse, hence the long run).
 // Target: an open idle editor within 0.5 % of a core.
 #include "EditorBenchSupport.h"
 
@@ -60,11 +60,15 @@ void BM_OpenIdleEditor(benchmark::State& state)
                     open.processBlock();
             const double start = processCpu();
             open.effect->dispatcher(open.effect, effEditIdle, 0, 0, nullptr, 0.f);
-            open.waitForServer();
             const double spent = processCpu() - start;
             total += spent;
             state.SetIterationTime(spent);
         }
+        // Once, not per tick: a host does not wait for the server, and a round trip each tick would cost
+        // both processes more than the idle editor does. The server's share covers everything sent.
+        const double start = processCpu();
+        open.waitForServer();
+        total += processCpu() - start;
         const double clockSeconds = double(state.iterations()) * kIdlePeriodMs / 1000.0;
         state.counters["cpu_share_pct"] = 100.0 * total / clockSeconds;
         if (serverPid)

@@ -1,7 +1,8 @@
 // What the editor costs the user-interface thread, in its own window: one update of all nine meters (new
-// readings and their redraw), the whole window redrawn (the peer of a meter update), and an idle call while
-// no audio comes. Each runs headless (drawing only) and on the X server, where the time runs until the server
-// has the pixels (the frame sent with XPutImage, then a round trip), which is what a user waits for.
+// readings and their redraw), the whole window redrawn (the peer of a meter update), an idle call while
+// no audio comes, and a new instance opening its editor. Each runs headless (drawing only) and on the X
+// server, where the time runs until the server has the pixels (the dirty areas sent through shared memory
+// where the server offers it, else with XPutImage, then a round trip), which is what a user waits for.
 // Targets, transfer included: a meter update within 0.2 ms, a full redraw within 2 ms (wall time).
 #include "EditorBenchSupport.h"
 
@@ -11,6 +12,8 @@
 #include "gui/CFrame.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace
 {
@@ -41,12 +44,15 @@ void BM_MeterUpdateAllNine(benchmark::State& state)
             e->getOutputMeter(ch)->setLevelAndOver(level * 0.3f, over);
         }
         e->getReductionMeter()->setValue(level);
-        const CRect area = e->getFrame()->updateDirty();
+        e->getFrame()->updateDirty();
         open.waitForServer();
-        pixels = long(area.width()) * area.height();
+        pixels = 0;
+        for (const CRect& r : e->getFrame()->getPresentedAreas())
+            pixels += long(r.width()) * r.height();
     }
-    // What one update hands to the window system: the area around every redrawn meter.
+    // What one update hands to the window system: the areas of the redrawn meters, and how many.
     state.counters["sent_pixels"] = double(pixels);
+    state.counters["sent_areas"] = double(e->getFrame()->getPresentedAreas().size());
 }
 BENCHMARK(BM_MeterUpdateAllNine)->ArgName("x11")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -78,5 +84,20 @@ void BM_IdleWithoutAudio(benchmark::State& state)
         open.effect->dispatcher(open.effect, effEditIdle, 0, 0, nullptr, 0.f);
 }
 BENCHMARK(BM_IdleWithoutAudio)->ArgName("x11")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A new instance opening its editor and drawing it for the first time, headless: the bitmaps are decoded
+// then, unless another instance of the process holds them already (shared:1), when they are shared.
+void BM_NewInstanceOpensItsEditor(benchmark::State& state)
+{
+    std::unique_ptr<COpenEditor> holder;
+    if (state.range(0))
+        holder = std::make_unique<COpenEditor>(EWindow::headless);
+    for (auto _ : state)
+    {
+        COpenEditor open(EWindow::headless);
+        benchmark::DoNotOptimize(open.editor);
+    }
+}
+BENCHMARK(BM_NewInstanceOpensItsEditor)->ArgName("shared")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -14,9 +14,15 @@ for b in "$build/bench/editor/merlow_editor_bench" "$build/bench/gui/merlow_gui_
     [ -x "$b" ] || { echo "run-x11: $b not found; build the project first" >&2; exit 1; }
 done
 
+# A display number nobody uses: X servers of other sandboxes on this machine cannot be seen in /tmp, but
+# their abstract sockets (which clients try first) show in /proc/net/unix.
+number=$(( $(od -An -N2 -tu2 /dev/urandom) % 5000 + 1000 ))
+while [ -e "/tmp/.X$number-lock" ] || grep -q "/tmp/.X11-unix/X$number\$" /proc/net/unix 2>/dev/null; do
+    number=$((number + 1))
+done
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
 server=$!
 trap 'kill "$server" 2>/dev/null; rm -f "$fifo"' EXIT INT TERM
 read -r number <"$fifo"

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "engine/CLimiterEngine.h"
+#include "engine/CReconstructionEstimator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,31 @@ void renderFrames(benchmark::State& state, ESetting setting, bool silence, bool 
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The estimate alone, as the engine calls it: runs of kRunLength stereo frames of output-scaled material.
+void BM_ReconstructionEstimateStereo(benchmark::State& state)
+{
+    constexpr int kRun = CLimiterEngine::kRunLength;
+    const int n = kBlock * kBlocks;
+    const std::vector<float> materialL = material(n, 0.0), materialR = material(n, 1.0);
+    const std::vector<double> inL(materialL.begin(), materialL.end()),
+        inR(materialR.begin(), materialR.end());
+    CReconstructionEstimator left, right;
+    double estimateL[kRun], estimateR[kRun];
+    int start = 0;
+    for (auto _ : state)
+    {
+        CReconstructionEstimator::estimateRunStereo(left, right, inL.data() + start, inR.data() + start,
+                                                    estimateL, estimateR, kRun);
+        benchmark::DoNotOptimize(estimateL);
+        benchmark::DoNotOptimize(estimateR);
+        start = (start + kRun) % n;
+    }
+    state.SetItemsProcessed(state.iterations() * kRun);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kRun,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_Defaults(benchmark::State& s)
 {
     renderFrames(s, ESetting::defaults, false);
@@ -111,6 +137,7 @@ void BM_Defaults192k(benchmark::State& s)
 }
 } // namespace
 
+BENCHMARK(BM_ReconstructionEstimateStereo);
 BENCHMARK(BM_Defaults);
 BENCHMARK(BM_DefaultsSilence);
 BENCHMARK(BM_MeterModeAutoComp);

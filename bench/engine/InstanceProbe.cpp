@@ -1,7 +1,8 @@
 // What one instance of a VST 2.4 plug-in costs a host: loads the library as a host does, then times the entry
 // point and effOpen together (wall and CPU time of this process) and measures how much the resident memory
-// grew, for the first instance of the process and for further ones made while the first stays open.
-// Settings and presets go to a temporary folder, so the probe neither reads nor changes the user's.
+// grew (in all, and split into anonymous memory and file pages), for the first instance of the process and
+// for further ones made while the first stays open. Settings and presets go to a temporary folder, so the
+// probe neither reads nor changes the user's.
 //
 // usage: merlow-instance-probe LIBRARY [further instances, default 8]
 // Prints one "name value" line per figure, for bench/engine/peers.sh and for people.
@@ -47,17 +48,44 @@ long residentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The resident set split by kind, in kB: anonymous memory (what the process allocated and wrote: the
+// instance's own) and pages of files (code and read-only data of the libraries, shared with every process
+// that maps them and counted here once first run or read).
+struct Resident
+{
+    long anonKb = 0;
+    long fileKb = 0;
+};
+
+Resident residentByKind()
+{
+    Resident r;
+    if (FILE* f = std::fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+        {
+            std::sscanf(line, "RssAnon: %ld kB", &r.anonKb);
+            std::sscanf(line, "RssFile: %ld kB", &r.fileKb);
+        }
+        std::fclose(f);
+    }
+    return r;
+}
+
 struct Cost
 {
     double wallMs = 0;
     double cpuMs = 0;
     long residentKb = 0;
+    Resident grown; // of residentKb, by kind
 };
 
 using Entry = AEffect* (*)(audioMasterCallback);
 
 AEffect* makeInstance(Entry entry, Cost& cost)
 {
+    const Resident kinds = residentByKind();
     const long rss = residentKb();
     const double wall = seconds(CLOCK_MONOTONIC);
     const double cpu = seconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -67,6 +95,9 @@ AEffect* makeInstance(Entry entry, Cost& cost)
     cost.cpuMs = 1e3 * (seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
     cost.wallMs = 1e3 * (seconds(CLOCK_MONOTONIC) - wall);
     cost.residentKb = residentKb() - rss;
+    const Resident after = residentByKind();
+    cost.grown.anonKb = after.anonKb - kinds.anonKb;
+    cost.grown.fileKb = after.fileKb - kinds.fileKb;
     return effect;
 }
 
@@ -120,11 +151,11 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder);
         return 3;
     }
-    std::printf("first_ms %.3f\nfirst_cpu_ms %.3f\nfirst_kb %ld\n", first.wallMs, first.cpuMs,
-                first.residentKb);
+    std::printf("first_ms %.3f\nfirst_cpu_ms %.3f\nfirst_kb %ld\nfirst_anon_kb %ld\nfirst_file_kb %ld\n",
+                first.wallMs, first.cpuMs, first.residentKb, first.grown.anonKb, first.grown.fileKb);
 
     // Further instances: the median of each figure.
-    std::vector<double> wall, cpu, kb;
+    std::vector<double> wall, cpu, kb, anonKb, fileKb;
     for (int i = 0; i < further; ++i)
     {
         Cost c;
@@ -132,13 +163,16 @@ int main(int argc, char** argv)
         wall.push_back(c.wallMs);
         cpu.push_back(c.cpuMs);
         kb.push_back(double(c.residentKb));
+        anonKb.push_back(double(c.grown.anonKb));
+        fileKb.push_back(double(c.grown.fileKb));
     }
     auto median = [](std::vector<double> v)
     {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("next_ms %.3f\nnext_cpu_ms %.3f\nnext_kb %.0f\n", median(wall), median(cpu), median(kb));
+    std::printf("next_ms %.3f\nnext_cpu_ms %.3f\nnext_kb %.0f\nnext_anon_kb %.0f\nnext_file_kb %.0f\n",
+                median(wall), median(cpu), median(kb), median(anonKb), median(fileKb));
 
     for (AEffect* effect : effects)
         if (effect)

@@ -8,6 +8,8 @@ pass-through in the same round:
   lv2file        the stereo router of x42-plugins in its straight-through setting
   ffmpeg lv2     the same router through ffmpeg's lv2 filter (the LSP limiter crashes lv2file)
   merlow-render  a VST 2.4 plug-in that only copies (bench/engine/PassThroughPlugin.cpp)
+Our LV2 build runs through lv2file like the peers (the build tree's bundle first on LV2_PATH), so its rows and
+theirs share one host.
 Before timing, every peer renders once in its claimed mode and once in its plain mode; the outputs are
 metered (sample and true peak, by ffmpeg's ebur128 filter) and compared, so a control that did not reach
 the plug-in shows up as identical outputs.
@@ -36,6 +38,7 @@ ROUTER = "http://gareus.org/oss/lv2/stereoroute"
 DPL = "http://gareus.org/oss/lv2/dpl#stereo"
 LSP = "http://lsp-plug.in/plugins/lv2/limiter_stereo"
 CALF = "http://calf.sourceforge.net/plugins/Limiter"
+OURS_LV2 = "urn:vela-merlow:merlow-limiter:stereo"
 LSP_FULL_X4 = 15  # "Full x4(2L)": the whole signal at 4x
 LSP_HALF_X4 = 5  # "Half x4(2L)": the gain computation at 4x only
 
@@ -181,6 +184,13 @@ def verify(configs, work, material):
             notes.append(f"{'SAME AS' if same else 'differs from'} {c.reference}, CPU {cpu / ref[1]:.1f}x of it")
             if same:
                 c.failure = f"the mode's controls changed nothing (output equals {c.reference})"
+        vst = outputs.get("ours-def")
+        if c.key == "ours-lv2" and vst:
+            # merlow-render trims the latency and lv2file keeps it, so the files differ; their peaks may not.
+            same = abs(vst[2][0] - sp) < 0.01 and abs(vst[2][1] - tp) < 0.01
+            notes.append("peaks as the VST build's" if same else "peaks differ from the VST build's")
+            if not same:
+                c.failure = "the LV2 build's output is not the VST build's"
         if c.key == "x42-tp" and tp > CEILING_DB + 0.2:
             c.failure = f"true peak {tp:+.1f} dBTP above the {CEILING_DB:+.1f} dB threshold: not in true-peak mode"
         if c.key == "x42-sp" and sp > CEILING_DB + 0.05:
@@ -247,9 +257,13 @@ def main():
     BUILD.update(render=f"{build}/bin/merlow-render", demo=f"{build}/bin/merlow-demo-signal",
                  limiter=f"{build}/lib/vst/MerlowLimiter.so", passthrough=f"{build}/bench/engine/merlow_pass_through.so",
                  probe=f"{build}/bench/engine/merlow-instance-probe", bench=f"{build}/bench/engine/merlow_engine_bench")
-    for name in ("render", "demo", "limiter", "passthrough", "probe"):
+    BUILD["lv2"] = f"{build}/lib/lv2"
+    for name in ("render", "demo", "limiter", "passthrough", "probe", "lv2"):
         if not os.path.exists(BUILD[name]):
             sys.exit(f"peers: {BUILD[name]} not found; build the project first (ninja -C {args.build})")
+    # The build tree's bundle before the installed plug-ins (lilv's own search path when none is set).
+    search = os.environ.get("LV2_PATH") or os.path.expanduser("~/.lv2:/usr/local/lib/lv2:/usr/lib/lv2")
+    os.environ["LV2_PATH"] = BUILD["lv2"] + ":" + search
     seed = args.seed if args.seed is not None else int(time.time())
 
     work = tempfile.mkdtemp(prefix="merlow-peers-")
@@ -286,6 +300,9 @@ def main():
                    merlow(lim, ["Meter Mode=In", "Auto Comp=In"]), reference="ours-def"),
             Config("ours-dith", "Merlow Limiter, defaults + 16-bit dither type 3", "merlow-render",
                    merlow(lim, ["Dither Mode=16", "Dither Type=Type 3"]), reference="ours-def"),
+            lv2("ours-lv2", "Merlow Limiter LV2, defaults", "lv2file", OURS_LV2, {}),
+            lv2("ours-lv2-mm", "Merlow Limiter LV2, Meter Mode + Auto Comp", "lv2file", OURS_LV2,
+                {"meter_mode": 1, "auto_comp": 1}, reference="ours-lv2"),
         ]
         by = {c.key: c for c in configs}
         verify(configs, work, material)
@@ -363,6 +380,14 @@ def main():
               f"{peer('lsp-4x', 'LSP limiter 4x')}, {peer('calf-4x', 'Calf limiter 4x')} | "
               f"{fmt(r_mm, 2)}x the fastest | {goal('<= 0.33x', r_mm <= 0.33 if r_mm else None)} |")
         print(f"| + 16-bit dither, type 3 | +{fmt(dith)} | | | {goal('<= +5', dith <= 5 if dith is not None else None)} |")
+        lv2_def, lv2_mm = net["ours-lv2"][0], net["ours-lv2-mm"][0]
+        r_lv2 = ratio(lv2_def, sp)
+        r_lv2_mm = ratio(lv2_mm, net[fastest][0]) if fastest else None
+        print(f"| defaults, our LV2 build through lv2file | {fmt(lv2_def)} | {peer('x42-sp', 'x42-dpl (sample peak)')} | "
+              f"{fmt(r_lv2, 2)}x | {goal('<= 2.5x', r_lv2 <= 2.5 if r_lv2 else None)} |")
+        fastest_text = peer(fastest, by[fastest].label) if fastest else "n/a"
+        print(f"| Meter Mode + Auto Comp, our LV2 build through lv2file | {fmt(lv2_mm)} | {fastest_text} | "
+              f"{fmt(r_lv2_mm, 2)}x the fastest | {goal('<= 0.33x', r_lv2_mm <= 0.33 if r_lv2_mm else None)} |")
         sox_text = f"sox copies the file at about {fmt(sox_rt, 0)}x ({fmt(sox_cpu, 0)}x of its CPU time)" \
             if sox_rt else f"sox n/a ({sox.failure})"
         print(f"| merlow-render with its report | {fmt(rt_report, 0)}x realtime ({fmt(rt_cpu, 0)}x of its CPU time) | "

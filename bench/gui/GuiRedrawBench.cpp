@@ -27,7 +27,7 @@ CBitmap* patterned(int w, int h, uint8_t alpha, bool magentaBorder)
             CColor c{uint8_t(x * 3), uint8_t(y * 2), uint8_t(x ^ y), alpha};
             if (magentaBorder && (x < 3 || x >= w - 3))
                 c = kMagentaCColor;
-            b->getPixels().setPixel(x, y, c.toPixel());
+            b->editPixels().setPixel(x, y, c.toPixel());
         }
     return b;
 }
@@ -35,8 +35,8 @@ CBitmap* patterned(int w, int h, uint8_t alpha, bool magentaBorder)
 class CBenchFader : public CControl
 {
   public:
-    CBenchFader(const CRect& r, CBitmap* back, CBitmap* knob, CBitmap* shadow)
-        : CControl(r, nullptr, 0, back), knob(knob), shadow(shadow)
+    CBenchFader(const CRect& r, CBitmap* back, CBitmap* aKnob, CBitmap* aShadow)
+        : CControl(r, nullptr, 0, back), knob(aKnob), shadow(aShadow)
     {
         backOffset = CPoint(r.left, r.top);
     }
@@ -56,7 +56,7 @@ class CBenchFader : public CControl
 class CBenchMeter : public CControl
 {
   public:
-    CBenchMeter(const CRect& r, CBitmap* lit, CBitmap* unlit) : CControl(r), lit(lit), unlit(unlit) {}
+    CBenchMeter(const CRect& r, CBitmap* aLit, CBitmap* aUnlit) : CControl(r), lit(aLit), unlit(aUnlit) {}
     void draw(CDrawContext* context) override
     {
         if (!buffer)
@@ -115,12 +115,12 @@ struct EditorFrame
             frame->addView(m);
             meter = m;
         }
-        for (CBitmap* b : {back, knob, shadow, button, lit, unlit})
-            b->forget();
-        // Bitmaps are kept by the views and the frame; the meters and faders borrow theirs from the tree.
+        // The meters and faders borrow their bitmaps: hold them before the creator's references go.
         keep = {knob, shadow, lit, unlit};
         for (CBitmap* b : keep)
             b->remember();
+        for (CBitmap* b : {back, knob, shadow, button, lit, unlit})
+            b->forget();
         frame->draw(frame->getContext());
     }
     ~EditorFrame()

@@ -40,7 +40,7 @@ void CHeadlessWindow::dispatch(const CInputScript::Event& e)
         break;
     case CInputScript::Event::kKey:
     {
-        VstKeyCode key = e.key;
+        CKeyCode key = e.key;
         frame->onKeyDown(key);
         break;
     }
@@ -75,16 +75,19 @@ void CHeadlessWindow::pollInput()
     script.apply(script.take());
 }
 
-void CHeadlessWindow::present(const CPixelBuffer&, const CRect& area)
+void CHeadlessWindow::present(const CPixelBuffer&, const CRect* areas, size_t count)
 {
     ++presentCount;
-    presented.unite(area);
+    lastAreas.assign(areas, areas + count);
+    for (const CRect& area : lastAreas)
+        presented.unite(area);
 }
 
 void CHeadlessWindow::resetPresented()
 {
     presentCount = 0;
     presented = CRect();
+    lastAreas.clear();
 }
 
 bool CHeadlessWindow::popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice)

@@ -15,7 +15,8 @@ class CHeadlessWindow : public CPlatformWindow
     void pollInput() override;
     long getMouseButtons() override { return script.getButtons(); }
     CPoint getMouseLocation() override { return script.getLocation(); }
-    void present(const CPixelBuffer& buffer, const CRect& area) override;
+    using CPlatformWindow::present;
+    void present(const CPixelBuffer& buffer, const CRect* areas, size_t count) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
     // One event of the script per call; false once it has run out.
     bool dispatchModalInput(int timeoutMs) override;
@@ -25,9 +26,10 @@ class CHeadlessWindow : public CPlatformWindow
     static CInputScript* scriptOf(CFrame* frame);
 
     // What reached the screen, for tests: the number of presents and the union of their areas since the
-    // last resetPresented.
+    // last resetPresented, and the areas of the last present.
     int getPresentCount() const { return presentCount; }
     const CRect& getPresentedArea() const { return presented; }
+    const std::vector<CRect>& getLastPresentedAreas() const { return lastAreas; }
     void resetPresented();
     // Where the last pop-up menu opened (frame coordinates) and how many have opened.
     CPoint getLastPopupLocation() const { return lastPopup; }
@@ -41,6 +43,7 @@ class CHeadlessWindow : public CPlatformWindow
     bool dispatching = false;
     int presentCount = 0;
     CRect presented;
+    std::vector<CRect> lastAreas;
     CPoint lastPopup;
     int popupCount = 0;
 };

@@ -64,53 +64,47 @@ long modifierOfKey(WPARAM virtualKey)
     }
 }
 
-unsigned char keyModifiers(long mask)
-{
-    return static_cast<unsigned char>(
-        ((mask & kShift) ? MODIFIER_SHIFT : 0) | ((mask & kAlt) ? MODIFIER_ALTERNATE : 0) |
-        ((mask & kApple) ? MODIFIER_COMMAND : 0) | ((mask & kControl) ? MODIFIER_CONTROL : 0));
-}
-
-unsigned char virtualKeyCode(WPARAM virtualKey, LPARAM lParam)
+CVirtualKey virtualKeyCode(WPARAM virtualKey, LPARAM lParam)
 {
     switch (virtualKey)
     {
     case VK_BACK:
-        return VKEY_BACK;
+        return CVirtualKey::kBack;
     case VK_TAB:
-        return VKEY_TAB;
+        return CVirtualKey::kTab;
     case VK_RETURN:
-        return (lParam & (1 << 24)) ? VKEY_ENTER : VKEY_RETURN; // the keypad's Enter is an extended key
+        return (lParam & (1 << 24)) ? CVirtualKey::kEnter
+                                    : CVirtualKey::kReturn; // the keypad's Enter is an extended key
     case VK_ESCAPE:
-        return VKEY_ESCAPE;
+        return CVirtualKey::kEscape;
     case VK_END:
-        return VKEY_END;
+        return CVirtualKey::kEnd;
     case VK_HOME:
-        return VKEY_HOME;
+        return CVirtualKey::kHome;
     case VK_LEFT:
-        return VKEY_LEFT;
+        return CVirtualKey::kLeft;
     case VK_UP:
-        return VKEY_UP;
+        return CVirtualKey::kUp;
     case VK_RIGHT:
-        return VKEY_RIGHT;
+        return CVirtualKey::kRight;
     case VK_DOWN:
-        return VKEY_DOWN;
+        return CVirtualKey::kDown;
     case VK_DELETE:
-        return VKEY_DELETE;
+        return CVirtualKey::kDelete;
     default:
-        return 0;
+        return CVirtualKey::kNone;
     }
 }
 
-VstInt32 kitCharacter(wchar_t c)
+int32_t kitCharacter(wchar_t c)
 {
     if (c < 32 || c == 127)
         return 0;
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return VstInt32(c);
+        return int32_t(c);
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == c && !(c >= 0x80 && c < 0xA0))
-            return VstInt32(0x80 + i);
+            return int32_t(0x80 + i);
     return 0;
 }
 

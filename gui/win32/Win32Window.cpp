@@ -5,7 +5,7 @@
 // handed to the frame. A timer idles the editor itself when the host has stopped calling effEditIdle.
 #if defined(MERLOW_GUI_WIN32)
 
-#include "gui/AEffGUIEditor.h"
+#include "gui/CEditorInterface.h"
 #include "gui/CFrame.h"
 #include "gui/CPlatformWindow.h"
 #include "gui/win32/Win32Input.h"
@@ -43,7 +43,8 @@ class CWin32Window : public CPlatformWindow
     void pollInput() override;
     long getMouseButtons() override { return buttons | modifiers; }
     CPoint getMouseLocation() override { return location; }
-    void present(const CPixelBuffer& buffer, const CRect& area) override;
+    using CPlatformWindow::present;
+    void present(const CPixelBuffer& buffer, const CRect* areas, size_t count) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
     void takeKeyboardFocus() override;
     void releaseKeyboardFocus() override;
@@ -83,8 +84,8 @@ class CWin32Window : public CPlatformWindow
     CPoint location;
     long buttons = 0;
     long modifiers = 0;
-    unsigned mouseChanges = 0;            // counts messages that changed location, buttons or modifiers
-    VstInt32 pressedCharacters[256] = {}; // character of each scan code held down, for its key release
+    unsigned mouseChanges = 0;           // counts messages that changed location, buttons or modifiers
+    int32_t pressedCharacters[256] = {}; // character of each scan code held down, for its key release
 };
 
 bool CWin32Window::open(CFrame* f, void* parent, int width, int height)
@@ -343,10 +344,10 @@ bool CWin32Window::keyDown(WPARAM wParam, LPARAM lParam)
         ++mouseChanges;
         return false;
     }
-    const unsigned char virt = Win32Input::virtualKeyCode(wParam, lParam);
-    if (!virt || busy)
+    const CVirtualKey virt = Win32Input::virtualKeyCode(wParam, lParam);
+    if (virt == CVirtualKey::kNone || busy)
         return false; // characters come with WM_CHAR
-    VstKeyCode key{0, virt, Win32Input::keyModifiers(Win32Input::currentModifiers())};
+    CKeyCode key{0, virt, Win32Input::currentModifiers()};
     long result = kKeyNotConsumed;
     if (!deliver([&] { result = frame->onKeyDown(key); }))
         return true;
@@ -355,11 +356,11 @@ bool CWin32Window::keyDown(WPARAM wParam, LPARAM lParam)
 
 bool CWin32Window::character(WPARAM wParam, LPARAM lParam)
 {
-    const VstInt32 c = Win32Input::kitCharacter(static_cast<wchar_t>(wParam));
+    const int32_t c = Win32Input::kitCharacter(static_cast<wchar_t>(wParam));
     if (!c || busy)
         return false;
     pressedCharacters[(lParam >> 16) & 0xFF] = c;
-    VstKeyCode key{c, 0, Win32Input::keyModifiers(Win32Input::currentModifiers())};
+    CKeyCode key{c, CVirtualKey::kNone, Win32Input::currentModifiers()};
     long result = kKeyNotConsumed;
     if (!deliver([&] { result = frame->onKeyDown(key); }))
         return true;
@@ -374,14 +375,14 @@ bool CWin32Window::keyUp(WPARAM wParam, LPARAM lParam)
         ++mouseChanges;
         return false;
     }
-    VstKeyCode key{0, Win32Input::virtualKeyCode(wParam, lParam), 0};
-    VstInt32& pressed = pressedCharacters[(lParam >> 16) & 0xFF];
-    if (!key.virt)
+    CKeyCode key{0, Win32Input::virtualKeyCode(wParam, lParam), 0};
+    int32_t& pressed = pressedCharacters[(lParam >> 16) & 0xFF];
+    if (key.virt == CVirtualKey::kNone)
         key.character = pressed;
     pressed = 0;
-    if ((!key.virt && !key.character) || busy)
+    if ((key.virt == CVirtualKey::kNone && !key.character) || busy)
         return false;
-    key.modifier = Win32Input::keyModifiers(Win32Input::currentModifiers());
+    key.modifiers = Win32Input::currentModifiers();
     long result = kKeyNotConsumed;
     if (!deliver([&] { result = frame->onKeyUp(key); }))
         return true;
@@ -397,7 +398,7 @@ void CWin32Window::timerIdle()
     // The host has stopped idling the editor (or never did): do it here, as effEditIdle would.
     const std::shared_ptr<bool> token = alive;
     timerIdling = true;
-    if (AEffGUIEditor* editor = frame->getEditor())
+    if (CEditorInterface* editor = frame->getEditor())
         editor->idle();
     else
         frame->idle();
@@ -462,14 +463,15 @@ bool CWin32Window::waitForInput(int timeoutMs)
                                        MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
 }
 
-void CWin32Window::present(const CPixelBuffer& buffer, const CRect& area)
+void CWin32Window::present(const CPixelBuffer& buffer, const CRect* areas, size_t count)
 {
-    if (!hwnd)
+    if (!hwnd || count == 0)
         return;
     HDC dc = GetDC(hwnd);
     if (!dc)
         return;
-    Win32Support::putPixels(dc, buffer, area);
+    for (size_t i = 0; i < count; ++i)
+        Win32Support::putPixels(dc, buffer, areas[i]);
     ReleaseDC(hwnd, dc);
 }
 

@@ -23,13 +23,13 @@ namespace
 
 struct Level
 {
-    Level(Display* display, COptionMenu* menu, int x, int y, int scale)
-        : panel(menu), display(display), scale(scale), width(panel.getWidth() * scale),
-          height(panel.getHeight() * scale)
+    Level(Display* aDisplay, COptionMenu* menu, int x, int y, int aScale)
+        : panel(menu), display(aDisplay), scale(aScale), width(panel.getWidth() * aScale),
+          height(panel.getHeight() * aScale)
     {
-        const int screen = DefaultScreen(display);
-        const int sw = DisplayWidth(display, screen);
-        const int sh = DisplayHeight(display, screen);
+        const int screen = DefaultScreen(aDisplay);
+        const int sw = DisplayWidth(aDisplay, screen);
+        const int sh = DisplayHeight(aDisplay, screen);
         // Keep the whole level on the screen.
         left = std::max(0, std::min(x, sw - width));
         top = std::max(0, std::min(y, sh - height));
@@ -38,13 +38,13 @@ struct Level
         attributes.save_under = True;
         attributes.event_mask =
             ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-        window = XCreateWindow(display, RootWindow(display, screen), left, top, unsigned(width),
+        window = XCreateWindow(aDisplay, RootWindow(aDisplay, screen), left, top, unsigned(width),
                                unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
-        gc = XCreateGC(display, window, 0, nullptr);
-        writer = std::make_unique<X11Support::CImageWriter>(display, DefaultVisual(display, screen),
-                                                            DefaultDepth(display, screen));
-        XMapRaised(display, window);
+        gc = XCreateGC(aDisplay, window, 0, nullptr);
+        writer = std::make_unique<X11Support::CImageWriter>(aDisplay, DefaultVisual(aDisplay, screen),
+                                                            DefaultDepth(aDisplay, screen));
+        XMapRaised(aDisplay, window);
     }
     ~Level()
     {
@@ -85,10 +85,10 @@ struct Level
 class CPopupSession
 {
   public:
-    CPopupSession(Display* display, COptionMenu* menu, int x, int y, int scale)
-        : display(display), scale(scale)
+    CPopupSession(Display* aDisplay, COptionMenu* menu, int x, int y, int aScale)
+        : display(aDisplay), scale(aScale)
     {
-        levels.push_back(std::make_unique<Level>(display, menu, x, y, scale));
+        levels.push_back(std::make_unique<Level>(aDisplay, menu, x, y, aScale));
     }
 
     bool run(CMenuChoice& choice);

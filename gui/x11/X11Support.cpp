@@ -53,17 +53,18 @@ int errorHandler(Display* display, XErrorEvent* event)
 
 } // namespace
 
-CImageWriter::CImageWriter(Display* display, Visual* visual, int depth)
-    : display(display), visual(visual), depth(depth)
+CImageWriter::CImageWriter(Display* aDisplay, Visual* aVisual, int aDepth)
+    : display(aDisplay), visual(aVisual), depth(aDepth)
 {
-    direct = (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-             visual->blue_mask == 0xFF && ImageByteOrder(display) == LSBFirst;
-    redShift = lowestBit(visual->red_mask);
-    greenShift = lowestBit(visual->green_mask);
-    blueShift = lowestBit(visual->blue_mask);
-    redBits = bitCount(visual->red_mask);
-    greenBits = bitCount(visual->green_mask);
-    blueBits = bitCount(visual->blue_mask);
+    direct = (aDepth == 24 || aDepth == 32) && aVisual->red_mask == 0xFF0000 &&
+             aVisual->green_mask == 0xFF00 && aVisual->blue_mask == 0xFF &&
+             ImageByteOrder(aDisplay) == LSBFirst;
+    redShift = lowestBit(aVisual->red_mask);
+    greenShift = lowestBit(aVisual->green_mask);
+    blueShift = lowestBit(aVisual->blue_mask);
+    redBits = bitCount(aVisual->red_mask);
+    greenBits = bitCount(aVisual->green_mask);
+    blueBits = bitCount(aVisual->blue_mask);
 }
 
 CImageWriter::~CImageWriter() = default;

@@ -1,10 +1,12 @@
 // The X11 window backend: a child window of the host's window, on a connection of its own, showing the frame
 // buffer and delivering mouse and keyboard input to the frame. Runs on the host's idle calls; nothing here
-// starts a thread.
+// starts a thread. The dirty areas go to the server through shared memory where it takes that (MIT-SHM),
+// else with XPutImage, each area by itself.
 #if defined(MERLOW_GUI_X11)
 
 #include "gui/CFrame.h"
 #include "gui/CPlatformWindow.h"
+#include "gui/x11/X11SharedImage.h"
 #include "gui/x11/X11Support.h"
 
 #include <X11/Xlib.h>
@@ -42,7 +44,8 @@ class CX11Window : public CPlatformWindow
     void pollInput() override;
     long getMouseButtons() override { return buttons | modifiers; }
     CPoint getMouseLocation() override { return location; }
-    void present(const CPixelBuffer& buffer, const CRect& area) override;
+    using CPlatformWindow::present;
+    void present(const CPixelBuffer& buffer, const CRect* areas, size_t count) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, CMenuChoice& choice) override;
     void takeKeyboardFocus() override;
     void releaseKeyboardFocus() override;
@@ -63,6 +66,9 @@ class CX11Window : public CPlatformWindow
     Window window = 0;
     GC gc = nullptr;
     std::unique_ptr<X11Support::CImageWriter> writer;
+#if defined(MERLOW_GUI_XSHM)
+    std::unique_ptr<X11Support::CSharedImage> sharedImage;
+#endif
     Window previousFocus = 0; // who had the keyboard before a text field took it
     int previousRevert = RevertToParent;
     CPoint location;
@@ -105,6 +111,10 @@ bool CX11Window::open(CFrame* f, void* parent, int width, int height)
     gc = XCreateGC(display, window, 0, nullptr);
     writer =
         std::make_unique<X11Support::CImageWriter>(display, parentAttributes.visual, parentAttributes.depth);
+#if defined(MERLOW_GUI_XSHM)
+    sharedImage =
+        std::make_unique<X11Support::CSharedImage>(display, parentAttributes.visual, parentAttributes.depth);
+#endif
     XMapWindow(display, window);
     if (X11Support::takeErrors(display))
     {
@@ -119,6 +129,9 @@ void CX11Window::close()
 {
     if (!display)
         return;
+#if defined(MERLOW_GUI_XSHM)
+    sharedImage.reset();
+#endif
     writer.reset();
     if (gc)
         XFreeGC(display, gc);
@@ -166,6 +179,10 @@ void CX11Window::pollInput()
 
 void CX11Window::handle(XEvent& event, bool dispatch)
 {
+#if defined(MERLOW_GUI_XSHM)
+    if (sharedImage && sharedImage->takeCompletion(event))
+        return;
+#endif
     if (event.xany.window != window)
         return;
     switch (event.type)
@@ -259,44 +276,44 @@ void CX11Window::keyEvent(XKeyEvent& event, bool press, bool dispatch)
     }
     if (!dispatch)
         return;
-    VstKeyCode key{};
+    CKeyCode key{};
     switch (sym)
     {
     case XK_BackSpace:
-        key.virt = VKEY_BACK;
+        key.virt = CVirtualKey::kBack;
         break;
     case XK_Tab:
-        key.virt = VKEY_TAB;
+        key.virt = CVirtualKey::kTab;
         break;
     case XK_Return:
-        key.virt = VKEY_RETURN;
+        key.virt = CVirtualKey::kReturn;
         break;
     case XK_KP_Enter:
-        key.virt = VKEY_ENTER;
+        key.virt = CVirtualKey::kEnter;
         break;
     case XK_Escape:
-        key.virt = VKEY_ESCAPE;
+        key.virt = CVirtualKey::kEscape;
         break;
     case XK_End:
-        key.virt = VKEY_END;
+        key.virt = CVirtualKey::kEnd;
         break;
     case XK_Home:
-        key.virt = VKEY_HOME;
+        key.virt = CVirtualKey::kHome;
         break;
     case XK_Left:
-        key.virt = VKEY_LEFT;
+        key.virt = CVirtualKey::kLeft;
         break;
     case XK_Up:
-        key.virt = VKEY_UP;
+        key.virt = CVirtualKey::kUp;
         break;
     case XK_Right:
-        key.virt = VKEY_RIGHT;
+        key.virt = CVirtualKey::kRight;
         break;
     case XK_Down:
-        key.virt = VKEY_DOWN;
+        key.virt = CVirtualKey::kDown;
         break;
     case XK_Delete:
-        key.virt = VKEY_DELETE;
+        key.virt = CVirtualKey::kDelete;
         break;
     default:
         if (n == 1 && static_cast<unsigned char>(text[0]) >= 32)
@@ -305,20 +322,25 @@ void CX11Window::keyEvent(XKeyEvent& event, bool press, bool dispatch)
             return;
         break;
     }
-    key.modifier = static_cast<unsigned char>(
-        ((modifiers & kShift) ? MODIFIER_SHIFT : 0) | ((modifiers & kAlt) ? MODIFIER_ALTERNATE : 0) |
-        ((modifiers & kApple) ? MODIFIER_COMMAND : 0) | ((modifiers & kControl) ? MODIFIER_CONTROL : 0));
+    key.modifiers = modifiers;
     if (press)
         frame->onKeyDown(key);
     else
         frame->onKeyUp(key);
 }
 
-void CX11Window::present(const CPixelBuffer& buffer, const CRect& area)
+void CX11Window::present(const CPixelBuffer& buffer, const CRect* areas, size_t count)
 {
     if (!display || !writer)
         return;
-    writer->put(window, gc, buffer, area);
+#if defined(MERLOW_GUI_XSHM)
+    const bool shared = sharedImage && sharedImage->put(window, gc, buffer, areas, count);
+#else
+    const bool shared = false;
+#endif
+    if (!shared)
+        for (size_t i = 0; i < count; ++i)
+            writer->put(window, gc, buffer, areas[i]);
     XFlush(display);
 }
 

@@ -55,8 +55,8 @@ bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries)
         {
             // The runtime's search lists files and folders only; what a file entry really is (a link that
             // leads nowhere, say) shows when it is opened.
-            const bool folder = (data.attrib & _A_SUBDIR) != 0;
-            found.push_back(FolderEntry{data.name, folder, !folder});
+            const bool subfolder = (data.attrib & _A_SUBDIR) != 0;
+            found.push_back(FolderEntry{data.name, subfolder, !subfolder});
         }
     } while (_findnext(find.handle, &data) == 0);
     if (errno != ENOENT)

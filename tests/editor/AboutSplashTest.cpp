@@ -31,7 +31,7 @@ class AboutSplashTest : public ::testing::Test
         picture = new CBitmap(410, 230);
         for (int y = 0; y < 230; ++y)
             for (int x = 0; x < 410; ++x)
-                picture->getPixels().setPixel(x, y, kPictureColour.toPixel());
+                picture->editPixels().setPixel(x, y, kPictureColour.toPixel());
         under = CStateButton::makeOnOff(CRect(100, 100, 140, 120), &buttonListener, 6, nullptr);
         frame->addView(under);
         splash = new CAboutSplash(CRect(0, 0, 1, 1), &splashListener, 15, picture, CRect(50, 53, 460, 283),

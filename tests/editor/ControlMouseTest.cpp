@@ -147,10 +147,13 @@ TEST_F(EditorTest, TypedValuesGoThroughTheFieldFormat)
         CValueDisplay* display = editor->getValueDisplay(c.index);
         script().click(centre(display->getViewSize()));
         for (int i = 0; i < 16; ++i)
-            script().key(0, VKEY_BACK);
-        script().type(c.typed).key(0, VKEY_RETURN);
+            script().key(0, CVirtualKey::kBack);
+        script().type(c.typed).key(0, CVirtualKey::kReturn);
         idle();
         EXPECT_NEAR(plugin->getPlainValue(c.index), c.plain, 0.01f) << c.typed;
+        // The field's value stays the parameter's normalised value; the plain value is what it shows.
+        EXPECT_FLOAT_EQ(display->getValue(), plugin->getParameter(c.index)) << c.typed;
+        EXPECT_FLOAT_EQ(display->getPlainValue(), plugin->getPlainValue(c.index)) << c.typed;
         EXPECT_FALSE(display->isEditing());
     }
     EXPECT_STREQ(editor->getValueDisplay(kOutputGain)->getText(), "-6.00 dB");
@@ -231,8 +234,8 @@ TEST_F(EditorTest, ATypedValueReachesTheHostAsOneGesture)
     host->editCalls.clear();
     script().click(centre(editor->getValueDisplay(kAttack)->getViewSize()));
     for (int i = 0; i < 16; ++i)
-        script().key(0, VKEY_BACK);
-    script().type("1").key(0, VKEY_RETURN);
+        script().key(0, CVirtualKey::kBack);
+    script().type("1").key(0, CVirtualKey::kReturn);
     idle();
     EXPECT_NEAR(plugin->getPlainValue(kAttack), 1.0f, 0.01f);
     EXPECT_EQ(gestureLetters(*host, kAttack), "BAE");

@@ -187,7 +187,9 @@ TEST_F(EditorTest, HostParametersMoveFadersDisplaysAndButtons)
     EXPECT_FLOAT_EQ(editor->getFader(0)->getValue(), 0.75f);
     EXPECT_STREQ(editor->getValueDisplay(0)->getText(), "+9.00 dB");
     host->setParameter(kOutputGain, 0.0f);
-    EXPECT_FLOAT_EQ(editor->getValueDisplay(5)->getValue(), -18.0f);
+    // A display's value as a control is normalised, like every other control's; it shows the plain value.
+    EXPECT_FLOAT_EQ(editor->getValueDisplay(5)->getPlainValue(), -18.0f);
+    EXPECT_FLOAT_EQ(editor->getValueDisplay(5)->getValue(), 0.0f);
     host->setParameter(kSafeMode, 0.5f); // the test is v > 0.5
     EXPECT_EQ(editor->getButton(1)->getValue(), 0.f);
     host->setParameter(kDitherDepth, 0.3f);

@@ -1,11 +1,12 @@
-// The meters on their own: reading-to-segment mappings, ballistics, peak-hold marker, and the lamp layout of
-// the clip light.
+// The meters on their own: reading-to-segment mappings, ballistics, peak-hold marker, when a meter needs a
+// redraw, and the lamp layout of the clip light.
 #include "EditorTestSupport.h"
 
 #include "controls/CClipLight.h"
 #include "controls/CLevelMeter.h"
 #include "controls/COutputMeter.h"
 #include "gui/CBitmap.h"
+#include "gui/CDrawContext.h"
 
 namespace
 {
@@ -122,6 +123,54 @@ TEST(OutputMeter, MarkerFollowsTheHighestTopAndTakesItsColour)
     meter->setPeakHold(true);
     EXPECT_EQ(meter->getMarkerRow(), COutputMeter::kNoMarker);
     EXPECT_EQ(meter->getMarkerColour(), COutputMeter::kMarkerGreen);
+}
+
+// A reading that lights what is already shown draws nothing (a stopped transport's meters rest at 0, the
+// gain-reduction meter at 1); one that lights other segments does.
+TEST(MeterRedraw, OnlyAChangeOfTheLitSegmentsMarksAMeterDirty)
+{
+    CPixelBuffer window(11, 206, 0);
+    CDrawContext context(nullptr, &window);
+    const auto drawn = [&context](CLevelMeter* meter)
+    {
+        meter->draw(&context);
+        return !meter->isDirty();
+    };
+    const struct
+    {
+        const char* name;
+        CLevelMeter* meter;
+        float shown, same, other;
+    } cases[] = {
+        {"input", new CInputMeter(kTall, nullptr, 0, nullptr, nullptr), 0.53f, 0.52f, 0.6f},
+        {"input at rest", new CInputMeter(kTall, nullptr, 0, nullptr, nullptr), 0.f, 0.f, 0.2f},
+        {"output", new COutputMeter(kTall, nullptr, 0, nullptr, nullptr, nullptr), 0.2f, 0.199f, 0.1f},
+        {"output at rest", new COutputMeter(kTall, nullptr, 0, nullptr, nullptr, nullptr), 0.f, 0.f, 0.1f},
+        {"reduction at rest", new CReductionMeter(kShort, nullptr, 0, nullptr, nullptr), 1.f, 1.f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        c.meter->setValue(c.shown);
+        ASSERT_TRUE(drawn(c.meter)) << c.name;
+        for (int update = 0; update < 3; ++update)
+        {
+            c.meter->setValue(c.same);
+            EXPECT_FALSE(c.meter->isDirty()) << c.name << " update " << update;
+        }
+        c.meter->setValue(c.other);
+        EXPECT_TRUE(c.meter->isDirty()) << c.name;
+        c.meter->forget();
+    }
+
+    // With Peak Hold on, a rising marker redraws; one that stays does not.
+    Owned<COutputMeter> meter(new COutputMeter(kTall, nullptr, 0, nullptr, nullptr, nullptr));
+    meter->setPeakHold(true);
+    meter->setValue(0.f);
+    ASSERT_TRUE(drawn(meter.meter));
+    meter->setValue(0.f);
+    EXPECT_FALSE(meter->isDirty());
+    meter->setValue(0.25f);
+    EXPECT_TRUE(meter->isDirty());
 }
 
 TEST(OutputMeter, LightRectangleFollowsTheMeterWidthWhenLinked)

@@ -194,6 +194,33 @@ TEST_F(EditorTest, MetersShowTheAudioAndIdleWindowsDrawNothingUntilTheForcedUpda
     EXPECT_TRUE(window().getPresentedArea().rectOverlap(editor->getInputMeter(0)->getViewSize()));
 }
 
+// A host with its transport stopped: the forced updates every 40 ms redraw nothing, whether the meters never
+// moved or have fallen to rest after audio.
+TEST_F(EditorTest, ForcedUpdatesDrawNothingWhileTheMetersRest)
+{
+    for (bool audioFirst : {false, true})
+    {
+        openEditor();
+        CFakeTick::set(100000);
+        if (audioFirst)
+            processBlock(0.9f);
+        for (int update = 0; update < 200; ++update) // 1.28 s, then the meters fall every 40 ms
+        {
+            CFakeTick::advance(40);
+            idle();
+        }
+        ASSERT_EQ(editor->getOutputMeter(0)->getValue(), 0.f);
+        window().resetPresented();
+        for (int update = 0; update < 50; ++update)
+        {
+            CFakeTick::advance(40);
+            idle();
+        }
+        EXPECT_EQ(window().getPresentCount(), 0) << audioFirst;
+        host->dispatch(effEditClose);
+    }
+}
+
 TEST_F(EditorTest, SlowBlockRatesMakeTheMetersFallFaster)
 {
     host->suspend();

@@ -48,7 +48,7 @@ Stereo renderSwitching(CLimiterEngine& engine, const Stereo& in, const std::vect
 TEST(EngineBypass, SwitchesNeverExceedTheLargerPath)
 {
     const Switching cases[] = {
-        {48000.0, 0.125, false}, {48000.0, 1.0, false}, {96000.0, 1.0, false}, {44100.0, 1.0, true}};
+        {48000.0, 1.0, false}, {48000.0, 8.0, false}, {96000.0, 8.0, false}, {44100.0, 8.0, true}};
     for (const Switching& c : cases)
     {
         const int n = 36000;
@@ -103,8 +103,8 @@ TEST(EngineBypass, MetersFollowTheStateAskedFor)
     const int n = 4800;
     const Stereo in{EngineTest::bandLimited(n, 2.0, 21), EngineTest::bandLimited(n, 2.0, 22)};
     EngineTest::render(engine, in, 480);
-    EXPECT_LT(engine.meter(CLimiterEngine::kMeterGainMinimum).exchange(0.0), 0.0);
-    EXPECT_GT(engine.meter(CLimiterEngine::kMeterReconstructionL).exchange(0.0), 0.0);
+    EXPECT_LT(engine.meter(kMeterGainMinimum).exchange(0.0), 0.0);
+    EXPECT_GT(engine.meter(kMeterReconstructionL).exchange(0.0), 0.0);
     const Stereo out = EngineTest::render(engine, in, 480, true);
     float inPeak = 0.0f, outPeak = 0.0f;
     for (int i = 0; i < n; ++i)
@@ -113,14 +113,14 @@ TEST(EngineBypass, MetersFollowTheStateAskedFor)
         outPeak = std::max(outPeak, std::fabs(out.left[i]));
     }
     // Bypassed: raw input, input x 0.125, the output as it leaves, no reduction, no reconstruction peaks.
-    EXPECT_EQ(engine.meter(CLimiterEngine::kMeterInputL).load(), inPeak);
-    EXPECT_EQ(engine.meter(CLimiterEngine::kMeterPostGainL).load(), inPeak * 0.125);
-    EXPECT_EQ(engine.meter(CLimiterEngine::kMeterOutputL).load(), outPeak);
-    EXPECT_EQ(engine.meter(CLimiterEngine::kMeterGainMinimum).load(), 0.0);
-    EXPECT_EQ(engine.meter(CLimiterEngine::kMeterReconstructionL).load(), 0.0);
+    EXPECT_EQ(engine.meter(kMeterInputL).load(), inPeak);
+    EXPECT_EQ(engine.meter(kMeterPostGainL).load(), inPeak * 0.125);
+    EXPECT_EQ(engine.meter(kMeterOutputL).load(), outPeak);
+    EXPECT_EQ(engine.meter(kMeterGainMinimum).load(), 0.0);
+    EXPECT_EQ(engine.meter(kMeterReconstructionL).load(), 0.0);
     EngineTest::render(engine, in, 480);
-    EXPECT_LT(engine.meter(CLimiterEngine::kMeterGainMinimum).load(), 0.0);
-    EXPECT_GT(engine.meter(CLimiterEngine::kMeterReconstructionL).load(), 0.0);
+    EXPECT_LT(engine.meter(kMeterGainMinimum).load(), 0.0);
+    EXPECT_GT(engine.meter(kMeterReconstructionL).load(), 0.0);
 }
 
 // A sample that is not finite or lies beyond +60 dBFS is silence on both paths: the rendering equals the

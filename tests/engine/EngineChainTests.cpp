@@ -83,7 +83,7 @@ TEST(LimiterEngine, BypassIsBitExactAfterTheLatency)
             ASSERT_EQ(std::memcmp(&out.left[i], &wantL, sizeof(float)), 0) << rate << " " << i;
             ASSERT_EQ(std::memcmp(&out.right[i], &wantR, sizeof(float)), 0) << rate << " " << i;
         }
-        EXPECT_EQ(engine.meter(CLimiterEngine::kMeterGainMinimum).load(), 0.0);
+        EXPECT_EQ(engine.meter(kMeterGainMinimum).load(), 0.0);
     }
 }
 
@@ -175,8 +175,8 @@ TEST(LimiterEngine, MeterModeLeavesTheAudioBitIdentical)
     const Stereo b = EngineTest::render(metered, in);
     EXPECT_EQ(a.left, b.left);
     EXPECT_EQ(a.right, b.right);
-    EXPECT_EQ(plain.meter(CLimiterEngine::kMeterReconstructionL).load(), 0.0);
-    EXPECT_GT(metered.meter(CLimiterEngine::kMeterReconstructionL).load(), 0.2);
+    EXPECT_EQ(plain.meter(kMeterReconstructionL).load(), 0.0);
+    EXPECT_GT(metered.meter(kMeterReconstructionL).load(), 0.2);
 }
 
 TEST(LimiterEngine, SilenceBecomesTheAlternatingGuard)
@@ -235,7 +235,7 @@ TEST(LimiterEngine, GainsStartAtTheirTargetsAndRampOnceRunning)
 {
     CLimiterEngine engine;
     EngineTest::applyDefaults(engine);
-    engine.setInputGain(0.5);
+    engine.setInputGain(4.0); // 0.5 on the internal scale
     engine.setOutputGain(0.25);
     EXPECT_NE(engine.getSmoothedInputGain(), 0.5);
     engine.reset();

@@ -60,8 +60,8 @@ template <class TEngine> void apply(TEngine& engine, ESetting setting, double ra
         break;
     case ESetting::kneeAndSlowRelease:
         engine.setSoftKnee(6.0);
-        engine.setAttack(2.0 * 19.26591972 * 0.001);
-        engine.setRelease(300.0 * 19.26591972 * 0.001, 0.3);
+        engine.setAttack(2.0);
+        engine.setRelease(300.0, 0.3);
         engine.setEnhance(1.2);
         break;
     case ESetting::meterModeAutoComp:
@@ -157,7 +157,7 @@ std::uint64_t renderHash(ESetting setting, double rate, ELayout layout,
         const int count = std::min(kBlockSizes[block % 8], n - start);
         if (!raised && start >= n / 2)
         {
-            engine.setInputGain(std::pow(10.0, -0.9) * 2.0);
+            engine.setInputGain(std::pow(10.0, -0.9) * 16.0);
             engine.setOutputGain(0.9);
             raised = true;
         }
@@ -187,7 +187,7 @@ std::uint64_t renderHash(ESetting setting, double rate, ELayout layout,
                 hash.add(outLFloat[i]);
             break;
         }
-        for (int m = 0; m < CLimiterEngine::kMeterCount; ++m)
+        for (int m = 0; m < kMeterCount; ++m)
             hash.add(engine.meter(m).exchange(0.0));
         start += count;
     }
@@ -235,7 +235,7 @@ std::vector<double> renderReference(ESetting setting, double rate, ELayout layou
     {
         if (i == raiseAt)
         {
-            chain.setInputGain(std::pow(10.0, -0.9) * 2.0);
+            chain.setInputGain(std::pow(10.0, -0.9) * 16.0);
             chain.setOutputGain(0.9);
         }
         if (mono)
@@ -288,12 +288,12 @@ TEST(LimiterEngineGolden, OutputsAndMetersAreBitExact)
         {S::kneeAndSlowRelease, 96000.0, L::stereoFloat, 0xbfedca21636f427aull},
         {S::kneeAndSlowRelease, 96000.0, L::stereoDouble, 0x4ecf88e3696ffd72ull},
         {S::kneeAndSlowRelease, 96000.0, L::monoFloat, 0xa15488895d420ad9ull},
-        {S::meterModeAutoComp, 48000.0, L::stereoFloat, 0xc8447e2e25ef9ddcull},
-        {S::meterModeAutoComp, 48000.0, L::stereoDouble, 0xfeda70438e1428ffull},
-        {S::meterModeAutoComp, 48000.0, L::monoFloat, 0x9fc656d596e4f447ull},
-        {S::meterModeAutoComp, 96000.0, L::stereoFloat, 0x1e24184c548be131ull},
-        {S::meterModeAutoComp, 96000.0, L::stereoDouble, 0xe64b698f123f6315ull},
-        {S::meterModeAutoComp, 96000.0, L::monoFloat, 0x7157d9788369fc4full},
+        {S::meterModeAutoComp, 48000.0, L::stereoFloat, 0x8e0b3772a327cef0ull},
+        {S::meterModeAutoComp, 48000.0, L::stereoDouble, 0x13bf68e8b585fe54ull},
+        {S::meterModeAutoComp, 48000.0, L::monoFloat, 0xe30ee9d3957342cdull},
+        {S::meterModeAutoComp, 96000.0, L::stereoFloat, 0x78e8b077020afff4ull},
+        {S::meterModeAutoComp, 96000.0, L::stereoDouble, 0x397f325e87b5d248ull},
+        {S::meterModeAutoComp, 96000.0, L::monoFloat, 0xe29e3ddba3400282ull},
         {S::dither16Type3, 48000.0, L::stereoFloat, 0x85f6d682983b8d2full},
         {S::dither16Type3, 48000.0, L::stereoDouble, 0x5bde7a452312824bull},
         {S::dither16Type3, 48000.0, L::monoFloat, 0x698cb4c5ec31506bull},
@@ -306,12 +306,12 @@ TEST(LimiterEngineGolden, OutputsAndMetersAreBitExact)
         {S::dither24Type1, 96000.0, L::stereoFloat, 0xcce9d3cfd4eb9f7aull},
         {S::dither24Type1, 96000.0, L::stereoDouble, 0xb4728e7787003075ull},
         {S::dither24Type1, 96000.0, L::monoFloat, 0x4591ff31d7ae75fbull},
-        {S::meterModeAutoCompDither16, 48000.0, L::stereoFloat, 0xed0674ab7f47ddb1ull},
-        {S::meterModeAutoCompDither16, 48000.0, L::stereoDouble, 0x1cc93b23f19be046ull},
-        {S::meterModeAutoCompDither16, 48000.0, L::monoFloat, 0x4892e969887328e5ull},
-        {S::meterModeAutoCompDither16, 96000.0, L::stereoFloat, 0x8348914fb8853717ull},
-        {S::meterModeAutoCompDither16, 96000.0, L::stereoDouble, 0x46eb141d5016db86ull},
-        {S::meterModeAutoCompDither16, 96000.0, L::monoFloat, 0xb061ed46cf2a09e8ull},
+        {S::meterModeAutoCompDither16, 48000.0, L::stereoFloat, 0xe39efd482534370dull},
+        {S::meterModeAutoCompDither16, 48000.0, L::stereoDouble, 0x585e9cb65a051cc9ull},
+        {S::meterModeAutoCompDither16, 48000.0, L::monoFloat, 0x47be2e0831530679ull},
+        {S::meterModeAutoCompDither16, 96000.0, L::stereoFloat, 0x9e3197bb69ee05cfull},
+        {S::meterModeAutoCompDither16, 96000.0, L::stereoDouble, 0x8aaa29273cc2cc01ull},
+        {S::meterModeAutoCompDither16, 96000.0, L::monoFloat, 0xfb909e10c5a8c78cull},
     };
     for (const Case& c : cases)
     {

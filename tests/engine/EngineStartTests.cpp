@@ -29,7 +29,7 @@ void configure(CLimiterEngine& engine, ESetting setting)
     case ESetting::kneeSlowReleaseAutoGainOff:
         engine.setAutoGain(false);
         engine.setSoftKnee(6.0);
-        engine.setRelease(300.0 * 19.26591972 * 0.001, 0.3);
+        engine.setRelease(300.0, 0.3);
         break;
     case ESetting::enhance:
         engine.setSafeMode(false);
@@ -101,10 +101,10 @@ TEST(EngineStart, ARebuiltEngineRendersWhatAResetOneRenders)
         EngineTest::applyDefaults(running, rate);
         for (CLimiterEngine* e : {&rebuilt, &running})
         {
-            e->setInputGain(1.0);    // +18 dB
+            e->setInputGain(8.0);    // +18 dB
             e->setOutputGain(0.125); // -18 dB
-            e->setAttack(EngineTest::kShortestTime);
-            e->setRelease(EngineTest::kShortestTime, 2.0);
+            e->setAttack(EngineTest::kShortestMs);
+            e->setRelease(EngineTest::kShortestMs, 2.0);
             e->setSoftKnee(0.0);
             e->setEnhance(0.0);
             e->setAutoGain(true);
@@ -130,7 +130,7 @@ TEST(EngineStart, AQuietSignalSeesNoReductionFromItsFirstSample)
     const int n = 2048;
     const Stereo in{EngineTest::sine(n, 1000.0 / 48000.0, 0.1), EngineTest::sine(n, 1000.0 / 48000.0, 0.1)};
     const Stereo out = EngineTest::render(engine, in);
-    EXPECT_GE(engine.meter(CLimiterEngine::kMeterGainMinimum).load(), -1e-12);
+    EXPECT_GE(engine.meter(kMeterGainMinimum).load(), -1e-12);
     for (int i = 104; i < n; ++i)
         ASSERT_NEAR(out.left[i], in.left[i - 104], 2e-5) << i; // the DC blocker's trace only
 }
@@ -152,8 +152,8 @@ TEST(EngineStart, TheLevelWindowSpansTheSameTimeAtEveryRate)
         g.setSampleRate(c.rate);
         g.setWindowLength(c.window);
         g.reset();
-        g.setAttack(EngineTest::kShortestTime);
-        g.setRelease(EngineTest::kShortestTime, 2.0);
+        g.setAttack(EngineTest::kShortestMs);
+        g.setRelease(EngineTest::kShortestMs, 2.0);
         double G;
         g.computeGain(0.5, G);
         double previous = g.getMainEnvelope().getState();
@@ -182,8 +182,8 @@ TEST(EngineStart, RunsOfGainStepsMatchSingleSteps)
             g->setSampleRate(96000.0);
             g->setWindowLength(6);
             g->reset();
-            g->setAttack(2.0 * 19.26591972 * 0.001);
-            g->setRelease(50.0 * 19.26591972 * 0.001, 1.0);
+            g->setAttack(2.0);
+            g->setRelease(50.0, 1.0);
             g->setSoftKnee(3.0);
             g->setAutoGain(true);
         }

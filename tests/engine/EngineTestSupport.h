@@ -12,7 +12,7 @@
 namespace EngineTest
 {
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kShortestTime = 0.0519051254 * 19.26591972 * 0.001;
+constexpr double kShortestMs = 0.0519051254; // the shortest attack and release
 
 struct Stereo
 {
@@ -27,9 +27,9 @@ template <class TEngine> void applyDefaults(TEngine& engine, double sampleRate =
 {
     engine.setSampleRate(sampleRate);
     engine.reset();
-    engine.setInputGain(0.125);
-    engine.setAttack(kShortestTime);
-    engine.setRelease(kShortestTime, 2.0);
+    engine.setInputGain(1.0);
+    engine.setAttack(kShortestMs);
+    engine.setRelease(kShortestMs, 2.0);
     engine.setSoftKnee(0.0);
     engine.setEnhance(0.0);
     engine.setOutputGain(1.0);
@@ -43,11 +43,11 @@ template <class TEngine> void applyDefaults(TEngine& engine, double sampleRate =
     engine.setDitherDepth(1.0);
 }
 
-// A transparent setting: unity input gain on the internal scale (0.125), no limiting below full scale.
+// A transparent setting: unity input gain, no limiting below full scale.
 inline void applyTransparent(CLimiterEngine& engine, double sampleRate = 48000.0)
 {
     applyDefaults(engine, sampleRate);
-    engine.setInputGain(0.125);
+    engine.setInputGain(1.0);
     engine.setSafeMode(false);
     engine.setAutoGain(false);
     engine.reset();

@@ -27,9 +27,9 @@ TEST(LimiterEngineThreads, SettersAndMeterReadsRunAgainstProcessing)
             while (!done.load())
             {
                 const double v = (round % 100) * 0.01;
-                engine.setInputGain(0.1 + v);
-                engine.setAttack((0.05 + v) * 0.01926591972);
-                engine.setRelease((0.05 + 100.0 * v) * 0.01926591972, 2.0 - 1.7 * v);
+                engine.setInputGain(8.0 * (0.1 + v));
+                engine.setAttack(0.05 + v);
+                engine.setRelease(0.05 + 100.0 * v, 2.0 - 1.7 * v);
                 engine.setSoftKnee(10.0 * v);
                 engine.setEnhance(1.25 * v);
                 engine.setOutputGain(1.0 - 0.5 * v);

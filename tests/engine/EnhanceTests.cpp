@@ -114,7 +114,7 @@ TEST(EnhanceShaper, EngineNeverInvertsLargeOvers)
     {
         CLimiterEngine engine;
         EngineTest::applyDefaults(engine);
-        engine.setAttack(1.03810251 * 19.26591972 * 0.001); // the longest attack
+        engine.setAttack(1.03810251); // the longest attack
         engine.setEnhance(enhance);
         const int n = 9600;
         EngineTest::Stereo in{std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)};

@@ -13,8 +13,8 @@
 
 namespace
 {
-constexpr double kDb = 0.00519051; // log units per dB
-constexpr double kShortest = 0.0519051254 * 19.26591972 * 0.001;
+constexpr double kDb = 0.00519051;         // log units per dB
+constexpr double kShortest = 0.0519051254; // ms
 
 double levelOfAmplitude(double x)
 {
@@ -141,7 +141,7 @@ TEST(GainComputer, ReleaseChangeKeepsTheAccelerationFactor)
         g.computeGain(1e-3, G);
     const double speed = g.getMainEnvelope().getSpeed();
     const double before = g.getMainEnvelope().getState();
-    g.setRelease(1000.0 * 19.26591972 * 0.001, 0.3);
+    g.setRelease(1000.0, 0.3);
     g.computeGain(1e-3, G);
     EXPECT_GT(g.getMainEnvelope().getSpeed(), speed);
     // The new, slower release applies at once with the factor reached so far (the input over is now 0).

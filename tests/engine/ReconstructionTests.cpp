@@ -67,48 +67,116 @@ TEST(ReconstructionEstimator, EstimatesTheInterSamplePeakOnAQuarterScale)
         EXPECT_NEAR(steadyEstimate(c.signal), c.estimate, c.tolerance) << c.name;
 }
 
-// The four-lane filter with partial sums must give the plain sum over k to within double rounding, and the
-// stereo pass the same as two mono passes.
-TEST(ReconstructionEstimator, MatchesThePlainSumOverK)
+// The plain polyphase convolution over a history (newest first, already clamped): y_j is the sum over k of
+// h[4k + j] x[k], left to right; bound[j] is the sum of the magnitudes of its terms.
+void plainPhaseOutputs(const std::vector<double>& history, double y[4], double bound[4])
+{
+    for (int j = 0; j < 4; ++j)
+    {
+        y[j] = 0.0;
+        bound[j] = 0.0;
+        for (int k = 0; k < CReconstructionEstimator::kHistory; ++k)
+        {
+            y[j] += kReconstructionFilter[4 * k + j] * history[k];
+            bound[j] += std::fabs(kReconstructionFilter[4 * k + j] * history[k]);
+        }
+    }
+}
+
+// The folded filter, four frames to a vector, must give the plain convolution to within double rounding.
+// Folding sums phase j's terms with those of its mirror 3 - j, so the rounding bound holds both magnitudes.
+TEST(ReconstructionEstimator, MatchesThePlainPolyphaseConvolution)
 {
     std::mt19937 random(3);
     std::uniform_real_distribution<double> value(-1.2, 1.2);
-    CReconstructionEstimator mono, left, right;
-    std::vector<double> history(55, 0.0);
+    CReconstructionEstimator e;
+    std::vector<double> history(CReconstructionEstimator::kHistory, 0.0);
+    const double eps = std::numeric_limits<double>::epsilon();
     for (int n = 0; n < 20000; ++n)
     {
         const double x = value(random);
-        const double other = value(random);
         history.insert(history.begin(), std::clamp(x, -1.0, 1.0));
         history.pop_back();
 
-        const double est = mono.estimate(x);
-        double plain = 0.0, bound = 0.0;
+        const double est = e.estimate(x);
+        double plain[4], bound[4], y[4];
+        plainPhaseOutputs(history, plain, bound);
+        e.phaseOutputs(y);
+        double largest = 0.0, largestBound = 0.0;
         for (int j = 0; j < 4; ++j)
         {
-            double y = 0.0, magnitudes = 0.0;
-            for (int k = 0; k < 55; ++k)
-            {
-                y += kReconstructionFilter[4 * k + j] * history[k];
-                magnitudes += std::fabs(kReconstructionFilter[4 * k + j] * history[k]);
-            }
-            plain = std::max(plain, std::fabs(y));
-            bound = std::max(bound, magnitudes);
+            ASSERT_NEAR(y[j], plain[j], 64.0 * eps * (bound[j] + bound[3 - j])) << n << ", phase " << j;
+            largest = std::max(largest, std::fabs(plain[j]));
+            largestBound = std::max(largestBound, bound[j] + bound[3 - j]);
         }
-        ASSERT_NEAR(est, plain, 64.0 * std::numeric_limits<double>::epsilon() * bound) << n;
-
-        double estL, estR;
-        CReconstructionEstimator::estimateStereo(left, right, x, other, estL, estR);
-        ASSERT_EQ(estL, est);
+        ASSERT_NEAR(est, largest, 64.0 * eps * largestBound) << n;
     }
+}
+
+// Whole groups of four frames go through the vector lanes, the frames left over through a kernel of their
+// own: however the frames are grouped into calls, mono or stereo, every estimate must be the same bits as
+// with one call per frame, also across the points where the history moves back in its buffer.
+TEST(ReconstructionEstimator, GivesTheSameBitsHoweverFramesAreGrouped)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> value(-1.1, 1.1);
+    const int n = 3000;
+    std::vector<double> left(n), right(n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = value(random);
+        right[i] = value(random);
+    }
+    std::vector<double> oneByOne(n);
+    CReconstructionEstimator single;
+    for (int i = 0; i < n; ++i)
+        oneByOne[i] = single.estimate(left[i]);
+
+    static constexpr int kRuns[] = {1, 0, 3, 32, 4, 7, 8, 33, 2, 100, 9, 31, 64, 5, 257, 6};
+    std::vector<double> mono(n), inPlace(left), stereoL(n), stereoR(n), pairL(n), pairR(n);
+    CReconstructionEstimator monoRuns, inPlaceRuns, runsL, runsR, framesL, framesR;
+    for (int start = 0, run = 0; start < n; ++run)
+    {
+        const int count = std::min(kRuns[run % 16], n - start);
+        monoRuns.estimateRun(left.data() + start, mono.data() + start, count);
+        inPlaceRuns.estimateRun(inPlace.data() + start, inPlace.data() + start, count);
+        start += count;
+    }
+    for (int start = 0, run = 5; start < n; ++run)
+    {
+        const int count = std::min(kRuns[run % 16], n - start);
+        CReconstructionEstimator::estimateRunStereo(runsL, runsR, left.data() + start, right.data() + start,
+                                                    stereoL.data() + start, stereoR.data() + start, count);
+        start += count;
+    }
+    for (int i = 0; i < n; ++i)
+        CReconstructionEstimator::estimateStereo(framesL, framesR, left[i], right[i], pairL[i], pairR[i]);
+    EXPECT_EQ(mono, oneByOne);
+    EXPECT_EQ(inPlace, oneByOne);
+    EXPECT_EQ(stereoL, oneByOne);
+    EXPECT_EQ(pairL, oneByOne);
+    EXPECT_EQ(stereoR, pairR);
+
+    // After reset the estimator starts from silence again, whatever its buffer held.
+    monoRuns.reset();
+    CReconstructionEstimator fresh;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(monoRuns.estimate(right[i]), fresh.estimate(right[i])) << i;
 }
 
 TEST(ReconstructionEstimator, PhaseOutputsLagByQuarterSamples)
 {
-    // A unit impulse: phase j's output peaks when the impulse reaches tap 4k + j nearest the centre.
+    // Before any sample the history is silence.
     CReconstructionEstimator e;
-    e.estimate(1.0);
     double y[4];
+    e.phaseOutputs(y);
+    EXPECT_EQ(y[0], 0.0);
+    EXPECT_EQ(y[1], 0.0);
+    EXPECT_EQ(y[2], 0.0);
+    EXPECT_EQ(y[3], 0.0);
+
+    // A unit impulse: phase j's output peaks when the impulse reaches tap 4k + j nearest the centre.
+    e.estimate(1.0);
     double largest[4] = {};
     int at[4] = {};
     for (int n = 0; n < 55; ++n)

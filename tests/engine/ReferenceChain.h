@@ -28,12 +28,12 @@ class CReferenceChain
     }
     void reset() { started = false; }
 
-    void setInputGain(double g) { inputTarget = g; }
+    void setInputGain(double g) { inputTarget = 0.125 * g; } // applied 18 dB lower, as the chain's scale asks
     void setOutputGain(double g) { outputTarget = g; }
-    void setAttack(double t) { attack = (1.0 / rate) / t * 19.26591972; }
-    void setRelease(double t, double offsetDb)
+    void setAttack(double ms) { attack = (1.0 / rate) / (ms * 19.26591972 * 0.001) * 19.26591972; }
+    void setRelease(double ms, double offsetDb)
     {
-        release = -(1.0 / rate) / t * 19.26591972;
+        release = -(1.0 / rate) / (ms * 19.26591972 * 0.001) * 19.26591972;
         slowOffset = offsetDb * -0.00519051;
     }
     void setSoftKnee(double kneeDb)

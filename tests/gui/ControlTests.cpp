@@ -137,6 +137,7 @@ TEST(Slider, ArrowKeysWithFocusAndTheWheel)
     };
     const Step steps[] = {
         {VKEY_UP, 0, 0.6f}, {VKEY_RIGHT, 0, 0.7f}, {VKEY_DOWN, MODIFIER_SHIFT, 0.69f}, {VKEY_LEFT, 0, 0.59f}};
+    // The host's key records, as the editor receives them.
     for (const Step& s : steps)
     {
         VstKeyCode key{0, s.key, s.modifier};
@@ -162,7 +163,7 @@ TEST(Slider, DrawsBackgroundAtItsOffsetAndAColourKeyedHandle)
     CHeadlessFixture f(100, 100);
     CBitmap* back = makeRowCodedBitmap(100, 100);
     CBitmap* handle = makeBitmap(10, 10, kMagentaCColor);
-    handle->getPixels().setPixel(5, 5, kWhiteCColor.toPixel());
+    handle->editPixels().setPixel(5, 5, kWhiteCColor.toPixel());
     auto* s = new CVerticalSlider(CRect(20, 30, 30, 80), nullptr, 0, 0, 40, handle, back, CPoint(20, 30));
     s->setValue(1.f); // handle at the top
     f.frame()->addView(s);
@@ -190,8 +191,12 @@ TEST(TextEdit, TypingReplacesTheTextAndReturnReportsIt)
     TextFixture f;
     f.script().click(CPoint(20, 15));
     for (int i = 0; i < 4; ++i)
-        f.script().key(0, VKEY_BACK);
-    f.script().type("12.5").key(0, VKEY_LEFT).key(0, VKEY_DELETE).key(0, VKEY_RETURN);
+        f.script().key(0, CVirtualKey::kBack);
+    f.script()
+        .type("12.5")
+        .key(0, CVirtualKey::kLeft)
+        .key(0, CVirtualKey::kDelete)
+        .key(0, CVirtualKey::kReturn);
     f.run();
     EXPECT_FALSE(f.edit->isEditing());
     EXPECT_STREQ(f.edit->getText(), "12.");
@@ -203,12 +208,12 @@ TEST(TextEdit, TypingReplacesTheTextAndReturnReportsIt)
 TEST(TextEdit, EscapeCancelsAndClickingElsewhereCommits)
 {
     TextFixture f;
-    f.script().click(CPoint(20, 15)).type("7").key(0, VKEY_ESCAPE);
+    f.script().click(CPoint(20, 15)).type("7").key(0, CVirtualKey::kEscape);
     f.run();
     EXPECT_STREQ(f.edit->getText(), "-6.0");
     EXPECT_TRUE(f.listener.changes.empty());
 
-    f.script().click(CPoint(20, 15)).key(0, VKEY_HOME).type("1").click(CPoint(150, 100));
+    f.script().click(CPoint(20, 15)).key(0, CVirtualKey::kHome).type("1").click(CPoint(150, 100));
     f.run();
     EXPECT_STREQ(f.edit->getText(), "1-6.0");
     EXPECT_EQ(f.listener.changes.size(), 1u);

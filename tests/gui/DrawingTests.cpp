@@ -113,7 +113,7 @@ TEST(Bitmap, ColourKeyedKnobLeavesTheBackgroundVisible)
     CBitmap* knob = makeBitmap(6, 6, kMagentaCColor);
     for (int y = 2; y < 4; ++y)
         for (int x = 2; x < 4; ++x)
-            knob->getPixels().setPixel(x, y, kWhiteCColor.toPixel());
+            knob->editPixels().setPixel(x, y, kWhiteCColor.toPixel());
     Surface s;
     knob->drawTransparent(&s.context, CRect(10, 10, 16, 16));
     CRect box;
@@ -299,6 +299,22 @@ TEST(Png, RoundTripsPixelsAndAlphaAndRejectsGarbage)
     CBitmap truncated(bytes.data(), bytes.size() / 2);
     EXPECT_FALSE(truncated.isLoaded());
     EXPECT_FALSE(PngCodec::writeFile(pixels, "/nonexistent-folder/x.png"));
+}
+
+TEST(Png, SizeComesFromTheHeaderAlone)
+{
+    CPixelBuffer pixels(5, 9, 0);
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(PngCodec::encode(pixels, bytes));
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(PngCodec::readSize(bytes.data(), 24, w, h)); // signature and the start of IHDR suffice
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 9);
+    EXPECT_FALSE(PngCodec::readSize(bytes.data(), 23, w, h));
+    bytes[12] = 'X'; // not an IHDR chunk first
+    EXPECT_FALSE(PngCodec::readSize(bytes.data(), bytes.size(), w, h));
+    EXPECT_FALSE(PngCodec::readSize(nullptr, 0, w, h));
 }
 
 std::vector<unsigned char> resourceBytes;

@@ -16,7 +16,8 @@ namespace
 class CProbeView : public CView
 {
   public:
-    CProbeView(const CRect& r, CColor c, bool* destroyed = nullptr) : CView(r), color(c), destroyed(destroyed)
+    CProbeView(const CRect& r, CColor c, bool* aDestroyed = nullptr)
+        : CView(r), color(c), destroyed(aDestroyed)
     {
     }
     ~CProbeView() override
@@ -37,7 +38,7 @@ class CProbeView : public CView
         lastWhere = where;
         lastButtons = buttons;
     }
-    long onKeyDown(VstKeyCode& key) override
+    long onKeyDown(CKeyCode& key) override
     {
         keys.push_back(key.character);
         return kKeyConsumed;
@@ -51,7 +52,7 @@ class CProbeView : public CView
     int clicks = 0;
     CPoint lastWhere;
     long lastButtons = 0;
-    std::vector<VstInt32> keys;
+    std::vector<int32_t> keys;
 };
 
 TEST(Frame, RemovedViewsSurviveWithoutForgetAndDieWithIt)
@@ -152,7 +153,7 @@ TEST(Frame, KeysGoToTheFocusedViewAndFocusFollowsClicks)
     f.run();
     EXPECT_EQ(f.frame()->getFocusView(), field);
     EXPECT_TRUE(f.editor.onKeyDown(key));
-    EXPECT_EQ(field->keys, (std::vector<VstInt32>{'x', 'a'}));
+    EXPECT_EQ(field->keys, (std::vector<int32_t>{'x', 'a'}));
 
     f.script().click(CPoint(10, 60));
     f.run();
@@ -190,6 +191,31 @@ TEST(Frame, IdleRedrawsAndPresentsOnlyWhatIsDirty)
     f.frame()->removeView(b);
     f.run();
     EXPECT_TRUE(sameRgb(f.pixel(110, 110), kBlueCColor));
+}
+
+// Meters sit at both edges of a window: each dirty area goes out by itself, not the box around them all;
+// areas next to each other go out together.
+TEST(Frame, DirtyAreasFarApartAreSentEachByItself)
+{
+    CHeadlessFixture f(511, 337);
+    f.frame()->setBackgroundColor(kBlueCColor);
+    auto* left = new CProbeView(CRect(12, 110, 23, 316), kRedCColor);
+    auto* light = new CProbeView(CRect(12, 102, 23, 109), kRedCColor);
+    auto* right = new CProbeView(CRect(488, 110, 499, 316), kRedCColor);
+    for (CView* view : {static_cast<CView*>(left), static_cast<CView*>(light), static_cast<CView*>(right)})
+        f.frame()->addView(view);
+    f.run();
+    left->color = right->color = light->color = kGreenCColor;
+    for (CProbeView* view : {left, light, right})
+        view->setDirty();
+    const CRect box = f.frame()->updateDirty();
+    EXPECT_EQ(box, CRect(12, 102, 499, 316));
+    EXPECT_EQ(f.window().getLastPresentedAreas(),
+              (std::vector<CRect>{CRect(12, 102, 23, 316), CRect(488, 110, 499, 316)}));
+    EXPECT_EQ(f.frame()->getPresentedAreas(), f.window().getLastPresentedAreas());
+    for (const CPoint& p : {CPoint(15, 105), CPoint(15, 300), CPoint(490, 120)})
+        EXPECT_TRUE(sameRgb(f.pixel(p.h, p.v), kGreenCColor)) << p.h << "," << p.v;
+    EXPECT_TRUE(sameRgb(f.pixel(250, 200), kBlueCColor));
 }
 
 TEST(Frame, BackgroundBitmapShowsBehindTheViews)

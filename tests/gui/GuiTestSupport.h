@@ -18,7 +18,7 @@ inline CBitmap* makeBitmap(int w, int h, CColor color)
     CBitmap* b = new CBitmap(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b->getPixels().setPixel(x, y, color.toPixel());
+            b->editPixels().setPixel(x, y, color.toPixel());
     return b;
 }
 
@@ -28,7 +28,7 @@ inline CBitmap* makeRowCodedBitmap(int w, int h)
     CBitmap* b = new CBitmap(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b->getPixels().setPixel(x, y, CColor{uint8_t(y), uint8_t(x), 0, 255}.toPixel());
+            b->editPixels().setPixel(x, y, CColor{uint8_t(y), uint8_t(x), 0, 255}.toPixel());
     return b;
 }
 
@@ -57,8 +57,8 @@ struct CRecordingListener : CControlListener
 // The geometry CModalPanel::run gives a panel of the same kind and texts on the same frame.
 struct CPanelGeometry : CModalPanel
 {
-    CPanelGeometry(CFrame* frame, Kind kind, const char* caption, const char* message)
-        : CModalPanel(frame->getViewSize(), kind, caption, message)
+    CPanelGeometry(CFrame* frame, Kind aKind, const char* aCaption, const char* message)
+        : CModalPanel(frame->getViewSize(), aKind, aCaption, message)
     {
     }
 };

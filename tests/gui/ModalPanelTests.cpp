@@ -16,7 +16,7 @@ class CClickCounter : public CView
   public:
     using CView::CView;
     void mouse(CDrawContext*, CPoint&, long) override { ++clicks; }
-    long onKeyDown(VstKeyCode&) override
+    long onKeyDown(CKeyCode&) override
     {
         ++keys;
         return kKeyConsumed;
@@ -48,9 +48,9 @@ TEST(ModalPanel, KeysAndButtonsAnswerAndNothingBelowIsReached)
         std::function<void(CInputScript&)> input;
         CModalPanel::Result result;
     } cases[] = {
-        {"Return", [](CInputScript& s) { s.key(0, VKEY_RETURN); }, CModalPanel::kOk},
-        {"Enter", [](CInputScript& s) { s.key(0, VKEY_ENTER); }, CModalPanel::kOk},
-        {"Escape", [](CInputScript& s) { s.key(0, VKEY_ESCAPE); }, CModalPanel::kCancel},
+        {"Return", [](CInputScript& s) { s.key(0, CVirtualKey::kReturn); }, CModalPanel::kOk},
+        {"Enter", [](CInputScript& s) { s.key(0, CVirtualKey::kEnter); }, CModalPanel::kOk},
+        {"Escape", [](CInputScript& s) { s.key(0, CVirtualKey::kEscape); }, CModalPanel::kCancel},
         {"OK", [&](CInputScript& s) { s.click(outside).key('x').click(ok); }, CModalPanel::kOk},
         {"Cancel", [&](CInputScript& s) { s.click(cancel); }, CModalPanel::kCancel},
     };
@@ -74,26 +74,26 @@ TEST(ModalPanel, AQueryEditsItsFieldAndGivesTheTextOnlyForOk)
 {
     CHeadlessFixture f(511, 337);
     std::string text = "Warm";
-    f.script().key(0, VKEY_BACK).type("th 2").key(0, VKEY_RETURN);
+    f.script().key(0, CVirtualKey::kBack).type("th 2").key(0, CVirtualKey::kReturn);
     EXPECT_EQ(CModalPanel::run(f.frame(), CModalPanel::kTextQuery, "Save Preset...", "Name:", &text),
               CModalPanel::kOk);
     EXPECT_EQ(text, "Warth 2");
     EXPECT_EQ(f.frame()->getNbViews(), 0) << "the field goes with the panel";
 
-    f.script().type("lost").key(0, VKEY_ESCAPE);
+    f.script().type("lost").key(0, CVirtualKey::kEscape);
     EXPECT_EQ(CModalPanel::run(f.frame(), CModalPanel::kTextQuery, "Save Preset...", "Name:", &text),
               CModalPanel::kCancel);
     EXPECT_EQ(text, "Warth 2");
 
     // The window dialogs of a frame are these panels.
     CModalPanelDialogs dialogs(f.frame());
-    f.script().type("Mine").key(0, VKEY_RETURN);
+    f.script().type("Mine").key(0, CVirtualKey::kReturn);
     std::string name;
     EXPECT_EQ(dialogs.askText("Save Preset...", "Name:", name), platform::IWindowDialogs::kOk);
     EXPECT_EQ(name, "Mine");
-    f.script().key(0, VKEY_ESCAPE);
+    f.script().key(0, CVirtualKey::kEscape);
     EXPECT_EQ(dialogs.askOkCancel("Delete Preset?", "Sure?"), platform::IWindowDialogs::kCancel);
-    f.script().key(0, VKEY_RETURN);
+    f.script().key(0, CVirtualKey::kReturn);
     EXPECT_EQ(dialogs.showMessage("Error", "text"), platform::IWindowDialogs::kOk);
 }
 
@@ -111,7 +111,7 @@ TEST(ModalPanel, WithoutInputOrBesideAnotherModalViewNothingIsAnswered)
     auto* modal = new CView(CRect(0, 0, 10, 10));
     f.frame()->addView(modal);
     f.frame()->setModalView(modal);
-    f.script().key(0, VKEY_RETURN);
+    f.script().key(0, CVirtualKey::kReturn);
     EXPECT_EQ(CModalPanel::run(f.frame(), CModalPanel::kMessage, "Error", "text"), CModalPanel::kNoInput);
     EXPECT_EQ(f.frame()->getModalView(), modal);
     EXPECT_EQ(CModalPanel::run(nullptr, CModalPanel::kMessage, "Error", "text"), CModalPanel::kNoInput);
@@ -160,7 +160,7 @@ TEST(ModalPanel, IsDrawnOverTheFrameAndLeavesNothingBehind)
     const CPanelGeometry panel(f.frame(), CModalPanel::kMessage, "Error loading preset", "Unable to read");
     const CPoint inside(panel.getViewSize().left + 3, panel.getViewSize().bottom - 3);
 
-    f.script().key(0, VKEY_RETURN);
+    f.script().key(0, CVirtualKey::kReturn);
     EXPECT_EQ(CModalPanel::run(f.frame(), CModalPanel::kMessage, "Error loading preset", "Unable to read"),
               CModalPanel::kOk);
     EXPECT_TRUE(sameRgb(f.pixel(inside.h, inside.v), CColor{12, 34, 56, 255})) << "redrawn without it";

@@ -10,16 +10,89 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#if defined(MERLOW_GUI_XSHM)
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace
 {
 
 constexpr CColor kBackground{12, 34, 56, 255};
+
+// System V shared-memory segments made by this process that still exist; with attachedTwice, only those
+// that another process (the X server) has attached as well.
+int sharedSegmentsOfThisProcess(bool attachedTwice = false)
+{
+    FILE* f = std::fopen("/proc/sysvipc/shm", "r");
+    if (!f)
+        return 0;
+    char line[512];
+    int count = 0;
+    const long self = long(getpid());
+    if (std::fgets(line, sizeof line, f)) // the column headings
+        while (std::fgets(line, sizeof line, f))
+        {
+            long key = 0, id = 0, perms = 0, size = 0, creator = 0, last = 0, attached = 0;
+            if (std::sscanf(line, "%ld %ld %lo %ld %ld %ld %ld", &key, &id, &perms, &size, &creator, &last,
+                            &attached) == 7 &&
+                creator == self && (!attachedTwice || attached >= 2))
+                ++count;
+        }
+    std::fclose(f);
+    return count;
+}
+
+#if defined(MERLOW_GUI_XSHM)
+int refusals = 0;
+int countRefusal(Display*, XErrorEvent*)
+{
+    ++refusals;
+    return 0;
+}
+#endif
+
+// Whether the server offers MIT-SHM and can attach a segment of this process (not when it runs on another
+// machine or in another IPC namespace): then the window must send through shared memory.
+bool serverTakesOurSegments()
+{
+#if defined(MERLOW_GUI_XSHM)
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    bool taken = false;
+    if (XShmQueryExtension(d))
+    {
+        XShmSegmentInfo segment{};
+        segment.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+        segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        segment.readOnly = True;
+        refusals = 0;
+        XErrorHandler previous = XSetErrorHandler(&countRefusal);
+        XShmAttach(d, &segment);
+        XSync(d, False);
+        taken = refusals == 0;
+        if (taken)
+            XShmDetach(d, &segment);
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        shmdt(segment.shmaddr);
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+    }
+    XCloseDisplay(d);
+    return taken;
+#else
+    return false;
+#endif
+}
 
 class CClickProbe : public CView
 {
@@ -47,11 +120,20 @@ class X11Editor : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // Without a display the suite skips, unless the run promised one (scripts/test does): then a display
+        // that cannot be opened is a failure, not a silent pass.
+        const bool required = std::getenv("MERLOW_REQUIRE_DISPLAY") != nullptr;
         if (!std::getenv("DISPLAY"))
+        {
+            ASSERT_FALSE(required) << "no DISPLAY";
             GTEST_SKIP() << "no DISPLAY (run the suite under xvfb-run)";
+        }
         display = XOpenDisplay(nullptr);
         if (!display)
+        {
+            ASSERT_FALSE(required) << "cannot open the X display " << std::getenv("DISPLAY");
             GTEST_SKIP() << "cannot open the X display";
+        }
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0,
                                      WhitePixel(display, DefaultScreen(display)));
         XMapWindow(display, parent);
@@ -168,6 +250,73 @@ TEST_F(X11Editor, OpensMappedAsAChildTakesClicksAndShowsTheBackground)
     EXPECT_TRUE(children().empty());
 }
 
+class CFilledView : public CView
+{
+  public:
+    CFilledView(const CRect& r, CColor c) : CView(r), color(c) {}
+    void draw(CDrawContext* context) override
+    {
+        context->setFillColor(color);
+        context->fillRect(size);
+        setDirty(false);
+    }
+    CColor color;
+};
+
+unsigned long rgb(const CColor& c)
+{
+    return (unsigned long)(c.red) << 16 | (unsigned long)(c.green) << 8 | c.blue;
+}
+
+// Only the dirty areas travel to the server (through shared memory where the server takes it, as Xvfb
+// does): what the window shows between them is not sent again.
+TEST_F(X11Editor, OnlyTheDirtyAreasAreSentToTheWindow)
+{
+    CRecordingEditor editor;
+    ASSERT_TRUE(editor.open(parentHandle()));
+    CBitmap* back = makeBitmap(511, 337, kBackground);
+    editor.getFrame()->setBackground(back);
+    back->forget();
+    auto* left = new CFilledView(CRect(12, 110, 23, 316), kRedCColor);
+    auto* right = new CFilledView(CRect(488, 110, 499, 316), kRedCColor);
+    editor.getFrame()->addView(left);
+    editor.getFrame()->addView(right);
+    for (int i = 0; i < 3; ++i) // the first picture, and the exposure of the mapped window
+    {
+        editor.getFrame()->getPlatformWindow()->waitForInput(20);
+        editor.idle();
+    }
+    editor.getFrame()->getPlatformWindow()->sync();
+    const Window child = children().at(0);
+    GC gc = XCreateGC(display, child, 0, nullptr);
+    XSetForeground(display, gc, 0xFFFFFF);
+    XFillRectangle(display, child, gc, 100, 100, 300, 100); // behind the editor's back
+    XFreeGC(display, gc);
+    XSync(display, False);
+
+    for (int round = 0; round < 2; ++round) // twice: the second waits for the server to have read the first
+    {
+        const CColor colour = round == 0 ? kGreenCColor : kBlueCColor;
+        left->color = right->color = colour;
+        left->setDirty();
+        right->setDirty();
+        editor.idle();
+        editor.getFrame()->getPlatformWindow()->sync();
+        XImage* shot = XGetImage(display, child, 0, 0, 511, 337, AllPlanes, ZPixmap);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(XGetPixel(shot, 15, 200) & 0xFFFFFF, rgb(colour)) << round;
+        EXPECT_EQ(XGetPixel(shot, 490, 315) & 0xFFFFFF, rgb(colour)) << round;
+        EXPECT_EQ(XGetPixel(shot, 250, 150) & 0xFFFFFF, 0xFFFFFFu) << round;
+        EXPECT_EQ(XGetPixel(shot, 5, 5) & 0xFFFFFF, rgb(kBackground)) << round;
+        XDestroyImage(shot);
+    }
+    if (serverTakesOurSegments())
+    {
+        EXPECT_EQ(sharedSegmentsOfThisProcess(true), 1); // the window's segment, attached by the server too
+    }
+    editor.close();
+}
+
 TEST_F(X11Editor, KeysTypedIntoTheWindowEditATextField)
 {
     CRecordingEditor editor;
@@ -233,12 +382,15 @@ TEST_F(X11Editor, OpensAndClosesAHundredTimesWithoutLeaking)
     for (int i = 0; i < 5; ++i)
         cycle();
     const size_t before = mallinfo2().uordblks;
+    const int segmentsBefore = sharedSegmentsOfThisProcess();
     for (int i = 0; i < 100; ++i)
         cycle();
     const size_t after = mallinfo2().uordblks;
     EXPECT_TRUE(children().empty());
     // Allow allocator noise, not a frame buffer (690 kB) or a connection per cycle.
     EXPECT_LT(after, before + 64 * 1024);
+    // Nor a shared-memory segment per window.
+    EXPECT_EQ(sharedSegmentsOfThisProcess(), segmentsBefore);
 }
 
 TEST_F(X11Editor, SurvivesTheHostDestroyingItsWindowFirstAndABadParent)

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{BROKEN_WRONG_MAGIC_PLUGIN, "wrong magic number 0x4E6F7065 (expected 0x56737450)"},
         LibraryCase{"/nonexistent/Plugin.so", "cannot open plug-in '/nonexistent/Plugin.so'"},
         LibraryCase{"", "cannot load plug-in"}),
-    [](const auto& info) { return caseName(info.param.message, info.index); });
+    [](const auto& testCase) { return caseName(testCase.param.message, testCase.index); });
 
 struct FileCase
 {
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--state-out", "@nowhere/job.state", "@in.wav", "@out.wav"},
                  2,
                  "cannot write"}),
-    [](const auto& info) { return caseName(info.param.what, info.index); });
+    [](const auto& testCase) { return caseName(testCase.param.what, testCase.index); });
 
 struct UsageCase
 {
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "are for one file"},
                     UsageCase{{"--target-lufs", "+3", "a.wav", "b.wav"}, "from -70 to 0 LUFS"},
                     UsageCase{{"--ceiling-dbtp", "-2", "a.wav", "b.wav"}, "goes with --target-lufs"}),
-    [](const auto& info) { return caseName(info.param.message, info.index); });
+    [](const auto& testCase) { return caseName(testCase.param.message, testCase.index); });
 
 TEST(Help, teachesUsageOptionsTheDefaultPluginAndExitCodes)
 {

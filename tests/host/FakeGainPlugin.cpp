@@ -40,7 +40,7 @@ void log(const std::string& line)
 class CFakeGain
 {
   public:
-    explicit CFakeGain(audioMasterCallback host) : host(host)
+    explicit CFakeGain(audioMasterCallback aHost) : host(aHost)
     {
         effect.magic = kEffectMagic;
         effect.dispatcher = &CFakeGain::dispatchCall;
@@ -58,10 +58,10 @@ class CFakeGain
         effect.uniqueID = fourCharCode('F', 'k', 'G', 'n');
         effect.version = 1;
         char text[kVstMaxProductStrLen] = {};
-        host(nullptr, audioMasterGetProductString, 0, 0, text, 0.0f);
+        aHost(nullptr, audioMasterGetProductString, 0, 0, text, 0.0f);
         log("product " + std::string(text));
         std::memset(text, 0, sizeof text);
-        host(nullptr, audioMasterGetVendorString, 0, 0, text, 0.0f);
+        aHost(nullptr, audioMasterGetVendorString, 0, 0, text, 0.0f);
         log("vendor " + std::string(text));
     }
 

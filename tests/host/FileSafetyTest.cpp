@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Containers, CutInput,
                                          CutCase{"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
                                          CutCase{"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
                                          CutCase{"rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_FLOAT}),
-                         [](const auto& info) { return caseName(info.param.name, info.index); });
+                         [](const auto& testCase) { return caseName(testCase.param.name, testCase.index); });
 
 TEST(KilledRender, leavesNothingBehindAndTheOldOutputStands)
 {

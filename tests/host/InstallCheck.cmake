@@ -1,5 +1,6 @@
 # cmake --install into a scratch prefix, as a user installs: the plug-ins, merlow-render with its man page
-# and the factory presets, and no developer tool; the installed program finds the installed plug-in.
+# and the factory presets, and no developer tool; the installed program finds the installed plug-in, and an
+# LV2 host the installed bundle.
 # Inputs: BUILD (the build tree), PREFIX (a folder to install into, removed first), MAN_PAGE (ON/OFF).
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
@@ -13,6 +14,9 @@ if(NOT programs STREQUAL "merlow-render")
   message(FATAL_ERROR "the bin folder holds '${programs}', not merlow-render alone")
 endif()
 set(expected lib/vst/MerlowLimiter.so lib/vst/MerlowLimiterMono.so share/merlow/presets/Loud.vpt)
+set(bundle lib/lv2/MerlowLimiter.lv2)
+list(APPEND expected ${bundle}/manifest.ttl ${bundle}/MerlowLimiter.ttl ${bundle}/presets.ttl
+  ${bundle}/MerlowLimiter.so ${bundle}/MerlowLimiterUI.so ${bundle}/presets/Loud.vpt)
 if(MAN_PAGE)
   list(APPEND expected share/man/man1/merlow-render.1)
 endif()
@@ -33,5 +37,11 @@ execute_process(COMMAND "${PREFIX}/bin/merlow-render" --preset Loud --list
                 RESULT_VARIABLE result OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
 if(NOT result EQUAL 0 OR NOT listing MATCHES "Input Gain")
   message(FATAL_ERROR "the installed merlow-render did not list the installed plug-in: ${errors}")
+endif()
+# An LV2 host finds both plug-ins in the installed bundle.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "LV2_PATH=${PREFIX}/lib/lv2" lv2ls
+                RESULT_VARIABLE result OUTPUT_VARIABLE listing)
+if(NOT result EQUAL 0 OR NOT listing MATCHES "merlow-limiter:mono\nurn:vela-merlow:merlow-limiter:stereo")
+  message(FATAL_ERROR "lv2ls did not list both installed LV2 plug-ins: ${listing}")
 endif()
 file(REMOVE_RECURSE "${PREFIX}")

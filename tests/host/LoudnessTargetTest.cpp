@@ -103,6 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "the loudest it gets under the ceiling is"},
                     SearchCase{"too quiet", -70.0, Model{}, false, 6, "the quietest it gets is"},
                     SearchCase{"silence", -14.0, Model{false, true}, false, 1, "cannot be measured"}),
-    [](const auto& info) { return merlow::test::caseName(info.param.what, info.index); });
+    [](const auto& testCase) { return merlow::test::caseName(testCase.param.what, testCase.index); });
 
 } // namespace

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, ParameterSetting,
                                          // Given twice, the last one counts.
                                          SettingCase{{"--set", "Gain=-6", "--set", "Gain=+12"},
                                                      decibelsToGain(12)}),
-                         [](const auto& info) { return caseName(info.param.options.back(), info.index); });
+                         [](const auto& testCase)
+                         { return caseName(testCase.param.options.back(), testCase.index); });
 
 struct RefusalCase
 {
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--set-normalised", "Gain=1.5"}, "value outside its range (0 to 1)"},
         RefusalCase{{"--set-normalised", "Gain=half"}, "a normalised value is a number from 0 to 1"},
         RefusalCase{{"--set", "Gain"}, "--set wants NAME=VALUE"}),
-    [](const auto& info) { return caseName(info.param.options.back(), info.index); });
+    [](const auto& testCase) { return caseName(testCase.param.options.back(), testCase.index); });
 
 TEST(ParameterList, printsEveryParameterAlignedAfterTheStateOptions)
 {

@@ -20,7 +20,7 @@ using Display = std::function<std::string(float)>;
 class CProbe : public merlow::render::IDisplayProbe
 {
   public:
-    explicit CProbe(Display display) : display(std::move(display)) {}
+    explicit CProbe(Display aDisplay) : display(std::move(aDisplay)) {}
     std::string displayAt(float v) override { return display(v); }
 
   private:
@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"Dither Type", ditherType, "", "Type 4", [](float v) { return v == 1.0f; }},
         SearchCase{"Threshold", falling, "dB", "-7.5", [](float v) { return near(v, 0.25, 1e-3); }},
         SearchCase{"Threshold", falling, "dB", "0", [](float v) { return v == 0.0f; }}),
-    [](const auto& info)
-    { return caseName(std::string(info.param.what) + " " + info.param.wanted, info.index); });
+    [](const auto& testCase)
+    { return caseName(std::string(testCase.param.what) + " " + testCase.param.wanted, testCase.index); });
 
 struct RefusalCase
 {
@@ -173,6 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{inputGain, "dB", "loud", "not a value P displays"},
                     RefusalCase{onOff, "", "maybe", "it displays: Out, In"},
                     RefusalCase{ditherType, "", "Type 5", "TPDF, Type 1, Type 2, Type 3, Type 4"}),
-    [](const auto& info) { return caseName(info.param.wanted, info.index); });
+    [](const auto& testCase) { return caseName(testCase.param.wanted, testCase.index); });
 
 } // namespace

@@ -70,11 +70,11 @@ TEST_P(RenderAlignment, trimsTheLatencyAndFlushesTheEnd)
 INSTANTIATE_TEST_SUITE_P(BlockSizes, RenderAlignment,
                          testing::Values(AlignmentCase{2, 1}, AlignmentCase{2, 7}, AlignmentCase{2, 64},
                                          AlignmentCase{2, 512}, AlignmentCase{2, 8192}, AlignmentCase{1, 5}),
-                         [](const auto& info)
+                         [](const auto& testCase)
                          {
-                             return caseName((info.param.channels == 1 ? "mono_block" : "stereo_block") +
-                                                 std::to_string(info.param.block),
-                                             info.index);
+                             return caseName((testCase.param.channels == 1 ? "mono_block" : "stereo_block") +
+                                                 std::to_string(testCase.param.block),
+                                             testCase.index);
                          });
 
 TEST(RenderLatency, keepLatencyDelaysTheOutputAndKeepsItsTail)
@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.aif", "16", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
         // FLAC holds no float samples: the deepest it has is taken.
         FormatCase{SF_FORMAT_WAV | SF_FORMAT_FLOAT, "out.flac", "", SF_FORMAT_FLAC | SF_FORMAT_PCM_24}),
-    [](const auto& info)
-    { return caseName(std::string(info.param.outputName) + info.param.chosen, info.index); });
+    [](const auto& testCase)
+    { return caseName(std::string(testCase.param.outputName) + testCase.param.chosen, testCase.index); });
 
 // Float files keep overs; integer files cannot, and the user is told how many samples were clipped.
 TEST(RenderClipping, onlyIntegerOutputsClipAndTheyCountIt)

@@ -1,6 +1,6 @@
-#include "CommonPluginCode/CFieldFormat.h"
+#include "params/CFieldFormat.h"
 
-#include "CommonPluginCode/ParameterMapping.h"
+#include "params/ParameterMapping.h"
 #include "limiter/LimiterParameters.h"
 
 #include <gtest/gtest.h>

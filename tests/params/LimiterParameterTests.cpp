@@ -32,7 +32,7 @@ TEST(LimiterParameters, RowsAreConsistent)
 
 TEST(LimiterParameters, AttackAndReleaseSpanTheEngineTimes)
 {
-    // The engine takes plain x 19.26591972 x 0.001 in seconds.
+    // The engine's envelopes take the time in ms x 19.26591972 x 0.001: the ends are round spans of theirs.
     const auto engineTime = [](float plain) { return plain * 19.26591972 * 0.001; };
     EXPECT_NEAR(engineTime(kLimiterParameterTable[kAttack].minimum), 0.001, 1e-9);
     EXPECT_NEAR(engineTime(kLimiterParameterTable[kAttack].maximum), 0.02, 1e-8);

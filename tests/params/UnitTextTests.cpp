@@ -1,7 +1,7 @@
-#include "CommonPluginCode/UnitText.h"
+#include "params/UnitText.h"
 
-#include "CommonPluginCode/CParameterDescriptor.h"
-#include "CommonPluginCode/ParameterMapping.h"
+#include "params/CParameterDescriptor.h"
+#include "params/ParameterMapping.h"
 #include "limiter/LimiterParameters.h"
 
 #include <gtest/gtest.h>

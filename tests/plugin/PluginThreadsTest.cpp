@@ -41,9 +41,9 @@ class CCountingLimiter : public CMerlowLimiter
     using CMerlowLimiter::CMerlowLimiter;
 
   protected:
-    CLimiterProcessor* newProcessor(int channels) override
+    CLimiterProcessor* newProcessor(int channelCount) override
     {
-        if (channels == 1)
+        if (channelCount == 1)
             return new (std::nothrow) CCounted<CMonoLimiterProcessor>();
         return new (std::nothrow) CCounted<CStereoLimiterProcessor>();
     }

@@ -388,10 +388,10 @@ TEST_F(PresetDialogsInEditor, SaveAsAsksForTheNameInTheEditorWindow)
     openEditor();
     plugin().setParameterAutomated(kRelease, 0.7f);
     script().moveTo(kSave).press().chooseMenuEntry({3}).release(); // "Save as new preset..."
-    script().type("Fresh").key(0, VKEY_RETURN);
+    script().type("Fresh").key(0, CVirtualKey::kReturn);
     run();
-    const std::string saved = join(users.presetsFolder(), "Fresh.vpt");
-    ASSERT_TRUE(fs::exists(saved));
+    const std::string savedFile = join(users.presetsFolder(), "Fresh.vpt");
+    ASSERT_TRUE(fs::exists(savedFile));
     EXPECT_STREQ(bar().getNameDisplay()->getText(), "Fresh");
     EXPECT_EQ(stderrText(), "");
     EXPECT_EQ(frame().getModalView(), nullptr);
@@ -410,16 +410,16 @@ TEST_F(PresetDialogsInEditor, AFailedStepAndTheDeleteQuestionAppearInTheEditorWi
 
     // B fails: its message waits for OK; the next step goes on to C. (The button's tracking takes one
     // event after the release: the wait.)
-    script().click(kNext).wait(10).key(0, VKEY_RETURN).click(kNext);
+    script().click(kNext).wait(10).key(0, CVirtualKey::kReturn).click(kNext);
     run();
     EXPECT_FLOAT_EQ(plugin().getParameter(kRelease), 0.6f);
     EXPECT_STREQ(bar().getNameDisplay()->getText(), "C");
 
     // Delete asks first: Escape keeps the file, Return deletes it.
-    script().click(kDelete).wait(10).key(0, VKEY_ESCAPE);
+    script().click(kDelete).wait(10).key(0, CVirtualKey::kEscape);
     run();
     EXPECT_TRUE(fs::exists(join(users.presetsFolder(), "C.vpt")));
-    script().click(kDelete).wait(10).key(0, VKEY_RETURN);
+    script().click(kDelete).wait(10).key(0, CVirtualKey::kReturn);
     run();
     EXPECT_FALSE(fs::exists(join(users.presetsFolder(), "C.vpt")));
     EXPECT_EQ(stderrText(), "") << "nothing was left for stderr";

@@ -14,7 +14,7 @@ TEST(Win32Input, EveryPrintableKitCharacterSurvivesTheTripThroughUtf16)
         const char text[2] = {char(b), 0};
         const std::wstring wide = Win32Input::widen(text);
         ASSERT_EQ(wide.size(), 1u);
-        const VstInt32 back = Win32Input::kitCharacter(wide[0]);
+        const int32_t back = Win32Input::kitCharacter(wide[0]);
         // Control characters (and the code page's five unused bytes, which stand for C1 controls) are not
         // typed; everything else comes back as the same byte.
         const bool control = b < 32 || b == 127 || (wide[0] >= 0x80 && wide[0] < 0xA0);

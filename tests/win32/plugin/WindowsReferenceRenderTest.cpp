@@ -92,11 +92,11 @@ TEST(WindowsReferenceRender, SoundsAndLooksLikeTheLinuxBuild)
     for (size_t c = 0; c < 2; ++c)
         for (size_t i = 0; i < render_scenario::kLength; ++i)
         {
-            const float ours = output[c][i];
+            const float sample = output[c][i];
             const float theirs = reference[c * render_scenario::kLength + i];
-            ASSERT_TRUE(std::isfinite(ours)) << "channel " << c << " sample " << i;
-            identical += ours == theirs;
-            const double difference = std::fabs(static_cast<double>(ours) - theirs);
+            ASSERT_TRUE(std::isfinite(sample)) << "channel " << c << " sample " << i;
+            identical += sample == theirs;
+            const double difference = std::fabs(static_cast<double>(sample) - theirs);
             if (difference > largest)
             {
                 largest = difference;

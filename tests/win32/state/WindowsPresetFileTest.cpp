@@ -32,8 +32,8 @@ class WindowsPresetFile : public testing::Test
     void TearDown() override
     {
         host.reset();
-        std::error_code error;
-        fs::remove_all(folder, error);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     }
     size_t entries() const
     {

@@ -3,7 +3,7 @@
 // display holds one and calls it on the user-interface thread. Never allocates.
 #pragma once
 
-#include "CommonPluginCode/CParameterDescriptor.h"
+#include "params/CParameterDescriptor.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "CommonPluginCode/ParameterMapping.h"
+#include "params/ParameterMapping.h"
 
-#include "CommonPluginCode/CParameterDescriptor.h"
+#include "params/CParameterDescriptor.h"
 
 #include <algorithm>
 #include <cmath>

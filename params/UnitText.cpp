@@ -1,6 +1,6 @@
-#include "CommonPluginCode/UnitText.h"
+#include "params/UnitText.h"
 
-#include "CommonPluginCode/CParameterDescriptor.h"
+#include "params/CParameterDescriptor.h"
 
 #include <cmath>
 #include <cstdio>
