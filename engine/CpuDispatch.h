@@ -1,18 +1,61 @@
 #pragma once
 
-// Whether the engine's vector passes take their AVX2 variants. Decided once per process from the processor's
-// features, by the same test on Linux and Windows; both variants give the same results bit for bit (neither
-// contracts a multiply and an add), the choice only sets the speed. A plain static initializer rather than
-// an ifunc: resolvers run before the sanitizer runtimes are initialised.
+// Which compiled variant of the engine's vector passes runs: the baseline, AVX2, or AVX-512 (the estimate's
+// wider lanes; the rest of the chain takes its AVX2 variant there). Decided once per process from the
+// processor's features, by the same test on Linux and Windows; every variant gives the same results bit for
+// bit (none contracts a multiply and an add, and every lane goes through the same operations in the same
+// order), the choice only sets the speed. A plain static initializer rather than an ifunc: resolvers run
+// before the sanitizer runtimes are initialised.
 namespace CpuDispatch
 {
-inline bool useAvx2()
+enum class ELevel
 {
-    static const bool avx2 = []
+    baseline,
+    avx2,
+    avx512
+};
+
+// What this processor runs.
+inline ELevel supported()
+{
+    static const ELevel level = []
     {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        if (__builtin_cpu_supports("avx512f"))
+            return ELevel::avx512;
+        if (__builtin_cpu_supports("avx2"))
+            return ELevel::avx2;
+        return ELevel::baseline;
     }();
-    return avx2;
+    return level;
+}
+
+namespace Detail
+{
+inline ELevel& chosen()
+{
+    static ELevel level = supported();
+    return level;
+}
+} // namespace Detail
+
+inline ELevel level()
+{
+    return Detail::chosen();
+}
+inline bool useAvx2()
+{
+    return level() >= ELevel::avx2;
+}
+inline bool useAvx512()
+{
+    return level() == ELevel::avx512;
+}
+
+// For tests and benchmarks, which compare the variants: runs at most level l from now on (never one the
+// processor lacks). Not while any engine processes on another thread.
+inline void limitTo(ELevel l)
+{
+    Detail::chosen() = l < supported() ? l : supported();
 }
 } // namespace CpuDispatch
