@@ -147,6 +147,7 @@ template <void (*Body)(benchmark::State&)> void atLevel(benchmark::State& s)
 }
 } // namespace
 
+BENCHMARK(atLevel<BM_Defaults>)->Name("DefaultsAtLevel")->DenseRange(0, 2);
 BENCHMARK(atLevel<BM_ReconstructionEstimateStereo>)->Name("EstimateStereoAtLevel")->DenseRange(0, 2);
 BENCHMARK(atLevel<BM_MeterModeAutoComp>)->Name("MeterModeAutoCompAtLevel")->DenseRange(0, 2);
 BENCHMARK(atLevel<BM_Dither16Type3>)->Name("Dither16Type3AtLevel")->DenseRange(0, 2);
