@@ -150,7 +150,9 @@ class CLimiterEngine final : public CSampleProcessor
         double gainMinimum = 0.0;
     };
 
-    // The chain over whole runs of frames, in passes (EngineRuns.h, used by CLimiterEngine.cpp only).
+    // The chain over whole runs of frames, in passes (EngineRuns.h and EngineRunParts.h, used by
+    // CLimiterEngine.cpp only).
+    friend struct EngineRunParts;
     friend struct EngineRuns;
 
     Snapshot loadSnapshot() const;

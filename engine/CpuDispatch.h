@@ -1,7 +1,7 @@
 #pragma once
 
-// Which compiled variant of the engine's vector passes runs: the baseline, AVX2, or AVX-512 (the estimate's
-// wider lanes; the rest of the chain takes its AVX2 variant there). Decided once per process from the
+// Which compiled variant of the engine's vector passes runs: the baseline, AVX2, or AVX-512 (eight lanes a
+// vector in the estimate and the log-unit conversions; the rest of the chain compiled for it as it is). Decided once per process from the
 // processor's features, by the same test on Linux and Windows; every variant gives the same results bit for
 // bit (none contracts a multiply and an add, and every lane goes through the same operations in the same
 // order), the choice only sets the speed. A plain static initializer rather than an ifunc: resolvers run
@@ -21,7 +21,8 @@ inline ELevel supported()
     static const ELevel level = []
     {
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f"))
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+            __builtin_cpu_supports("avx512dq"))
             return ELevel::avx512;
         if (__builtin_cpu_supports("avx2"))
             return ELevel::avx2;
