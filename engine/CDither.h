@@ -173,7 +173,7 @@ template <int Channels> class CDither::Run
         maskBits = _mm_set1_epi32(static_cast<int>(s.mask));
     }
 
-    void step(const double* in, double* out)
+    __attribute__((always_inline)) void step(const double* in, double* out)
     {
         __m128i r = _mm_cvtsi32_si128(stepFirst(first));
         if constexpr (Channels == 2)

@@ -56,7 +56,7 @@ class CEnhanceShaper
                                        CEnvelopeLanes{shaper.fall, shaper.fall}, 0.0)
         {
         }
-        double step(double scaledMagnitude)
+        __attribute__((always_inline)) double step(double scaledMagnitude)
         {
             const CEnvelopeLanes f = envelope.value();
             envelope.step(f, CEnvelopeLanes{scaledMagnitude, 0.0});

@@ -124,7 +124,7 @@ template <bool OnePole> class CEnvelopeFollower::ProportionalRun
     }
 
     // One step with input x, given f = value().
-    void step(Lanes f, Lanes x)
+    __attribute__((always_inline)) void step(Lanes f, Lanes x)
     {
         const Lanes d = x - f;
         const Lanes up = OnePole ? f + rise * d : f + rise;
@@ -138,7 +138,7 @@ template <bool OnePole> class CEnvelopeFollower::ProportionalRun
     }
 
     // step for lane Lane alone; the other lane keeps its state.
-    template <int Lane> void stepLane(Lanes f, Lanes x)
+    template <int Lane> __attribute__((always_inline)) void stepLane(Lanes f, Lanes x)
     {
         const Lanes oldState = state, oldSpeed = speed;
         step(f, x);

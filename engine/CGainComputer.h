@@ -179,7 +179,7 @@ class CGainComputer::EnvelopeRun
         pendingBase = f[0];
         pendingOver = over;
     }
-    double step(double nextOver)
+    __attribute__((always_inline)) double step(double nextOver)
     {
         const CEnvelopeLanes f = envelopes.value();
         envelopes.step(f, CEnvelopeLanes{nextOver + slowOffset, target()});

@@ -85,7 +85,7 @@ struct EngineRuns : EngineRunParts
             k[kGainIn] = k[kGainOut] = e.smoothingCoefficient;
         }
         // Frames from 0 on, in order.
-        void step(int i)
+        ENGINE_RUNS_INLINE void step(int i)
         {
             Lanes a = target;
             for (int c = 0; c < Channels; ++c)
