@@ -82,9 +82,10 @@ struct EngineRunParts
     }
 
     // Reconstruction estimates of the shaped run, their peaks, and with Auto Comp its gains, in three passes
-    // of which only the middle one has state.
-    template <int Channels, class TSample>
-    static ENGINE_RUNS_INLINE void estimate(Engine& e, Run<Channels, TSample>& r)
+    // of which only the middle one has state. between() runs work of other runs right after that middle
+    // pass, so that its recursion has other work beside its latency (at the end, without Auto Comp).
+    template <int Channels, class TSample, class Between>
+    static ENGINE_RUNS_INLINE void estimate(Engine& e, Run<Channels, TSample>& r, Between& between)
     {
         const int n = r.n;
         if constexpr (Channels == 2)
@@ -107,8 +108,11 @@ struct EngineRunParts
             LogUnitRuns::levelsOf(r.level, r.gain, n, 2.0, CAutoComp::kLevelOffset); // CAutoComp::levelOf
             for (int i = 0; i < n; ++i)
                 r.gain[i] = e.autoCompGain.stepLevel(r.gain[i]);
+            between();
             LogUnitRuns::limitedGainsOf(r.gain, r.gain, n); // CAutoComp::gainOf
         }
+        else
+            between();
     }
 
     // Bypass output: the input one latency earlier, exactly. The fade toward bypass waits until the bypass

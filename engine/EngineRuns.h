@@ -335,8 +335,8 @@ struct EngineRuns : EngineRunParts
                 r.y[c][i] = r.tail[Channels * i + c];
     }
 
-    template <int Channels, class TSample>
-    static ENGINE_RUNS_INLINE void output(Engine& e, Run<Channels, TSample>& r, bool bypass)
+    template <int Channels, class TSample, class Between>
+    static ENGINE_RUNS_INLINE void output(Engine& e, Run<Channels, TSample>& r, bool bypass, Between&& between)
     {
         const int n = r.n;
         const CEnhanceShaper::Curve& curve = r.s.curve;
@@ -347,10 +347,11 @@ struct EngineRuns : EngineRunParts
         if (!r.s.reconstruct)
         {
             e.overDelay.writeRun(r.x[0], Channels == 2 ? r.x[Channels - 1] : nullptr, n);
+            between();
         }
         else
         {
-            estimate(e, r);
+            estimate(e, r, between);
             if constexpr (Channels == 2)
                 e.overDelay.processRun(r.x[0], r.x[1], n);
             else
@@ -420,13 +421,18 @@ struct EngineRuns : EngineRunParts
             if (third)
                 open(e, *third, in, started, count, bypass, guard);
             serialStep<Channels, TSample>(e, third, second, &current, guard);
-            if (third)
-                inputPasses(e, *third);
-            output(e, current, bypass);
+            // The rest of the next runs' input and gain stages beside the output stage's recursions (always
+            // inlined: a body of its own would not take the variant's instruction set).
+            output(e, current, bypass,
+                   [&]() __attribute__((always_inline))
+                   {
+                       if (third)
+                           inputPasses(e, *third);
+                       if (second)
+                           gains(e, *second);
+                   });
             write(e, current, out, written, replacing, bypass, blockLoop);
             written += current.n;
-            if (second)
-                gains(e, *second);
         }
         if (blockLoop && (count & 1))
             e.denormalGuard = -guard;
