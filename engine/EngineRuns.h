@@ -19,6 +19,8 @@
 //   output(r)        enhance curve and output gain, over delay (estimate, Auto Comp, dither), output peaks,
 //                    bypass and crossfade, meters, host buffers
 //   gains(r + 1)     gain minimum, linear gains applied, enhance-envelope inputs, enhance delay
+// The input stage's passes after its recursions and the gains run inside output(r), after its over-delay
+// write or right after the Auto Comp recursion, beside whose latency they then execute.
 // Every quantity goes through the same operations in the same order as sample-by-sample processing, so the
 // results are those of the plain chain bit for bit; only when each step happens changes.
 //
