@@ -131,6 +131,17 @@ CAtomicFile::CAtomicFile(const std::string& aTarget) : target(aTarget)
     std::error_code ec;
     if (aTarget.empty() || aTarget.back() == '/' || std::filesystem::is_directory(aTarget, ec))
         throw CRenderError(kExitFile, "cannot write '" + aTarget + "': it is a folder, not a file");
+    // A device or a pipe (/dev/null, a FIFO a script reads) is written as it is: a file renamed over it would
+    // take its place for every other program too.
+    struct stat existing = {};
+    if (::stat(aTarget.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    {
+        fd = ::open(aTarget.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            failWrite(aTarget, errno);
+        direct = true;
+        return;
+    }
     const std::string folder = folderOf(aTarget);
     cleanFolderOnce(folder);
 
@@ -174,6 +185,12 @@ CAtomicFile::~CAtomicFile()
 
 void CAtomicFile::discard()
 {
+    if (direct)
+    {
+        ::close(fd);
+        fd = -1;
+        return;
+    }
     // Unlinked while still locked, so that nothing else removes a file of the same name meanwhile.
     if (!tempPath.empty())
         ::unlink(tempPath.c_str());
@@ -185,6 +202,11 @@ void CAtomicFile::discard()
 
 void CAtomicFile::giveName()
 {
+    if (direct)
+    {
+        tempPath = target;
+        return;
+    }
     if (!tempPath.empty())
         return;
     const NamePattern pattern = patternFor(target);
@@ -231,7 +253,7 @@ void CAtomicFile::commit()
         failWrite(target, errno);
     giveName();
     // Renamed while still locked; the lock goes with the descriptor afterwards.
-    if (::rename(tempPath.c_str(), target.c_str()) != 0)
+    if (!direct && ::rename(tempPath.c_str(), target.c_str()) != 0)
         failWrite(target, errno);
     committed = true;
     ::close(fd);

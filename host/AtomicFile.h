@@ -4,7 +4,9 @@
 // hidden name (".NAME.part-XXXXXX.EXT") that the process keeps locked while it writes; a later run that
 // writes into the same folder removes such files once no process holds their lock any more, so even the
 // partial files of a killed render do not stay. Until commit(), and on every failure, the file is removed
-// when the object goes away. Objects may be used on several threads, each object on one thread at a time.
+// when the object goes away. A target that exists and is no regular file (a device such as /dev/null, a
+// named pipe) is opened and written directly instead. Objects may be used on several threads, each object on
+// one thread at a time.
 #pragma once
 
 #include <string>
@@ -27,7 +29,7 @@ class CAtomicFile
     // name here. Throws CRenderError (kExitFile) when no name can be given.
     const std::string& temporaryPath();
     const std::string& targetPath() const { return target; }
-    bool isUnnamed() const { return tempPath.empty(); }
+    bool isUnnamed() const { return tempPath.empty() && !direct; }
 
     // Writes all bytes at the current position; throws on a short write.
     void write(const void* data, size_t size);
@@ -45,6 +47,7 @@ class CAtomicFile
     std::string tempPath; // empty while the file has no name
     int fd = -1;
     bool committed = false;
+    bool direct = false; // the target itself is open: a device or a pipe
 };
 
 // True when both names lead to the same file, or would once the missing one is created.

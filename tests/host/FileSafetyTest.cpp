@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,31 @@ TEST(PartialFiles, namesOfOursAreToldFromOthers)
     for (const char* others : {"out.part-Xy12Z9.wav", ".part-Xy12Z9.wav", ".out.part-Xy12.wav",
                                ".out.part-Xy12Z9x.wav", ".out.part-Xy_2Z9.wav"})
         EXPECT_FALSE(render::isPartialFileName(others)) << others;
+}
+
+// A report sent to a named pipe (or to /dev/null) goes through it; nothing takes its place. The report is
+// smaller than a pipe holds, so the render does not wait for the reading end.
+TEST(PipesAndDevices, areWrittenThroughAndStayWhatTheyAre)
+{
+    CScratchFolder folder;
+    writeAudio(folder.path("in.wav"), demoMix(1.0, 0.25f));
+    const std::string pipe = folder.path("report.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int readingEnd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readingEnd, 0);
+    const RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", "--report-json", pipe,
+                                     folder.path("in.wav"), folder.path("out.wav")});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(readingEnd, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<size_t>(n));
+    ::close(readingEnd);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(received.find("\"realtime_factor\""), std::string::npos) << received;
+    struct stat status = {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.wav", "out.wav", "report.json"}));
 }
 
 TEST(Rf64, aWavFileThatMayPassFourGibibytesIsWrittenAsRf64)
