@@ -109,7 +109,11 @@ bool CMerlowAudioEffectX::readPresetRecord(uint8_t* record, VstInt32 size)
     if (!recordFormat.checkPreset(record, size, version))
         return false;
     // A record of a newer version loads only when the user agrees; declining changes nothing and succeeds.
-    if (version > CPresetRecord::kFormatVersion && !platform::askOkCancel("Warning", kVersionQuestion))
+    // The question is asked on the user-interface thread only: a chunk that arrives on another thread (the
+    // audio thread of some hosts) may not wait for a dialog, and is declined.
+    if (version > CPresetRecord::kFormatVersion &&
+        !(notifier.onUserInterfaceThread() && !notifier.inAudioCallback() &&
+          platform::askOkCancel("Warning", kVersionQuestion)))
         return true;
     CMerlowProgram* program = getCurrentProgram();
     recordFormat.readPreset(record, size, version, *program, *this);

@@ -141,12 +141,14 @@ void CMerlowEditor::closePresetBar()
 {
     if (presetBar == nullptr)
         return;
-    // The program takes the name of the preset file selected in the bar. With no file selected the program
-    // keeps its own name: closing the window must not rename a setting to "Default" or "No Presets".
-    bool rename = presetBar->hasSelection();
+    // The program takes the name of the preset file it was loaded from (or saved to) in the bar, not that of
+    // a file a later step met but could not load. With none the program keeps its own name: closing the
+    // window must not rename a setting to "Default" or "No Presets".
+    const std::string loaded = presetBar->loadedPresetName();
+    const bool rename = !loaded.empty();
     char name[CMerlowProgram::kNameSize] = {};
     if (rename)
-        std::snprintf(name, sizeof name, "%s", presetBar->presetDisplayText(false, false).c_str());
+        std::snprintf(name, sizeof name, "%s", loaded.c_str());
 
     // Gone before the name is set, so that the plug-in's notice of the new name finds no bar to update.
     CPresetBar* bar = presetBar;

@@ -77,6 +77,50 @@ void CPresetLibrary::scanFolder()
     // An empty path would list the current directory, which belongs to the host: no library at all instead.
     tree = folder.empty() ? nullptr : CPresetList::scan(folder);
     clearSelection();
+    loadedDepth = -1;
+}
+
+void CPresetLibrary::rememberLoadedFile()
+{
+    loadedDepth = depth;
+    std::memcpy(loadedIndex, index, sizeof index);
+    filePresetLoaded = true;
+}
+
+std::string CPresetLibrary::loadedPresetName() const
+{
+    const CPresetList* node = tree.get();
+    for (int level = 0; node != nullptr && loadedDepth >= 0 && level <= loadedDepth; ++level)
+    {
+        if (loadedIndex[level] < 0 || loadedIndex[level] >= node->getEntryCount())
+            return {};
+        if (level == loadedDepth)
+            return node->isFile(loadedIndex[level]) ? node->getEntryName(loadedIndex[level]) : std::string();
+        node = node->getSubfolder(loadedIndex[level]);
+    }
+    return {};
+}
+
+bool CPresetLibrary::selectFile(const std::string& path, const char* name)
+{
+    // Each file of that name in turn, until one is the file at path.
+    for (int skip = 0; tree != nullptr; ++skip)
+    {
+        int seen = 0;
+        int found[kMaxSelectionDepth + 1] = {};
+        int foundDepth = 0;
+        const auto nthOfName = [&](const char* entry)
+        { return std::strncmp(entry, name, kMatchLength) == 0 && seen++ == skip; };
+        if (!findFile(*tree, 0, found, foundDepth, nthOfName))
+            break;
+        depth = foundDepth;
+        std::memcpy(index, found, sizeof found);
+        std::string candidate;
+        if (buildPresetPath(candidate) && candidate == path)
+            return true;
+    }
+    clearSelection();
+    return false;
 }
 
 void CPresetLibrary::clearSelection()
@@ -120,12 +164,42 @@ bool CPresetLibrary::buildPresetPath(std::string& path) const
     return true;
 }
 
+bool CPresetLibrary::selectionNames(int aDepth, const int* aIndex, const char* name) const
+{
+    const CPresetList* node = tree.get();
+    for (int level = 0; node != nullptr && level <= aDepth; ++level)
+    {
+        if (aIndex[level] < 0 || aIndex[level] >= node->getEntryCount())
+            return false;
+        if (level == aDepth)
+            return node->isFile(aIndex[level]) &&
+                   std::strncmp(node->getEntryName(aIndex[level]), name, kMatchLength) == 0;
+        node = node->getSubfolder(aIndex[level]);
+    }
+    return false;
+}
+
 bool CPresetLibrary::findPreset(const char* name)
 {
+    if (tree == nullptr || name == nullptr)
+    {
+        clearSelection();
+        return false;
+    }
+    // Names repeat across folders: the file selected, or else the one last loaded or saved, is the one
+    // meant when it has that name, never the first of the name in the tree.
+    if (hasSelection() && selectionNames(depth, index, name))
+        return true;
+    if (loadedDepth >= 0 && selectionNames(loadedDepth, loadedIndex, name))
+    {
+        depth = loadedDepth;
+        std::memcpy(index, loadedIndex, sizeof index);
+        return true;
+    }
     int found[kMaxSelectionDepth + 1] = {};
     int foundDepth = 0;
     const auto matches = [name](const char* entry) { return std::strncmp(entry, name, kMatchLength) == 0; };
-    if (tree != nullptr && name != nullptr && findFile(*tree, 0, found, foundDepth, matches))
+    if (findFile(*tree, 0, found, foundDepth, matches))
     {
         depth = foundDepth;
         std::memcpy(index, found, sizeof found);
@@ -240,7 +314,7 @@ bool CPresetLibrary::loadSelectedPreset(bool restoreOnFailure)
     clearModifiedMark();
     copyText(displayText, sizeof displayText, presetDisplayText(true, false).c_str());
     setShownText(displayText);
-    filePresetLoaded = true;
+    rememberLoadedFile();
     return true;
 }
 
@@ -265,10 +339,18 @@ void CPresetLibrary::savePresetTo(const char* path)
             start = c + 1;
     std::string baseName = start;
     baseName = baseName.substr(0, baseName.find(kPresetExtension));
-    showPresetName(baseName.c_str());
+    // The file just written is selected, not another of the same name in another folder.
+    if (selectFile(path, baseName.c_str()))
+    {
+        copyText(displayText, sizeof displayText, presetDisplayText(true, true).c_str());
+        rememberLoadedFile();
+    }
+    else
+    {
+        showPresetName(baseName.c_str());
+        filePresetLoaded = true;
+    }
     setShownText(baseName.c_str());
-
-    filePresetLoaded = true;
     clearModifiedMark();
 }
 

@@ -88,6 +88,9 @@ class CPresetLibrary
     bool selectPath(const std::vector<long>& path);
     void rememberSelection();
     bool isFilePresetLoaded() const { return filePresetLoaded; }
+    // The name of the file whose values the program holds (the last loaded or saved, even when a later step
+    // met a file that did not load); empty when there is none in the tree on show.
+    std::string loadedPresetName() const;
 
   protected:
     // Called whenever the name display's text changes; the bar shows it.
@@ -100,6 +103,12 @@ class CPresetLibrary
     void loadSteppedPreset();
     bool loadSelectedPreset(bool restoreOnFailure);
     bool findShownPresetPath(std::string& path);
+    // True when the indices lead to a file of that name.
+    bool selectionNames(int aDepth, const int* aIndex, const char* name) const;
+    // Selects the file at path, named name in the tree; false, selection cleared, when there is none.
+    bool selectFile(const std::string& path, const char* name);
+    // The selection is the file preset now loaded (or just saved).
+    void rememberLoadedFile();
 
     CPresetBarLink& link;
     CMerlowSettings& settings;
@@ -113,6 +122,9 @@ class CPresetLibrary
     int previousDepth = 0;
     int previousIndex[kMaxSelectionDepth + 1] = {-1};
     bool filePresetLoaded = false;
+    // The file last loaded or saved, while the tree it indexes stands; loadedDepth -1: none.
+    int loadedDepth = -1;
+    int loadedIndex[kMaxSelectionDepth + 1] = {-1};
 
     char displayText[kDisplayTextSize] = "Default";
     char shownText[kDisplayTextSize] = "Default";

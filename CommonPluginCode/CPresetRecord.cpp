@@ -110,8 +110,11 @@ bool CPresetRecord::readBank(const uint8_t* record, int size, CMerlowProgram* co
     const uint32_t version = readWord(record + 4);
     if (readWord(record) != kBankIdentifier || version > kFormatVersion)
         return false;
+    // A bank of an earlier version holds fewer values a program, in blocks of the name and whole words; any
+    // other size is a damaged bank, which would be read at offsets no writer used.
     const int stride = size == getBankSize() ? blockSize : (size - kHeaderSize) / programCount;
-    if (stride < CMerlowProgram::kNameSize)
+    if (stride < CMerlowProgram::kNameSize || (size - kHeaderSize) % programCount != 0 ||
+        (stride - CMerlowProgram::kNameSize) % 4 != 0)
         return false;
     hooks.readReservedArea(record + kReservedAreaOffset);
     for (int i = 0; i < programCount; ++i)
@@ -125,7 +128,10 @@ void CPresetRecord::readBlock(const uint8_t* source, int available, uint32_t ver
     // Built on the stack, so that readers on any thread neither allocate nor share a buffer.
     uint8_t block[kMaxBlockSize];
     program.copyBlockTo(block);
-    std::memcpy(block, source, static_cast<size_t>(available < blockSize ? available : blockSize));
+    // Whole words only: the record was turned to host order word by word, and a value cut short keeps the
+    // program's own.
+    const int whole = (available < blockSize ? available : blockSize) & ~3;
+    std::memcpy(block, source, static_cast<size_t>(whole > 0 ? whole : 0));
     swapWords(block, kNameWords);
     terminateName(block);
     hooks.convertValuesIn(version, block);

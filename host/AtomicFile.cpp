@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -23,7 +24,8 @@ namespace merlow::render
 namespace
 {
 
-constexpr const char* kPartMark = ".part-";
+// Our own mark, so that a user's hidden ".take.part-chorus.wav" is never taken for a leftover of ours.
+constexpr const char* kPartMark = ".merlow-part-";
 constexpr size_t kRandomLength = 6;
 constexpr int kMostNameTries = 100;
 
@@ -50,18 +52,30 @@ std::string baseOf(const std::string& path)
     throw CRenderError(kExitFile, "cannot write '" + path + "': " + std::strerror(error));
 }
 
+// The process's file mode mask, read where the kernel shows it: setting the mask to read it back would
+// change it for a moment for every thread (the other renders of a batch, the plug-in).
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+        {
+            try
+            {
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            }
+            catch (const std::exception&)
+            {
+                break;
+            }
+        }
+    return 022;
+}
+
 // The permissions an ordinary new file would get; mkstemp alone would leave the result private to the owner.
 mode_t ordinaryFileMode()
 {
-    static std::once_flag once;
-    static mode_t mode = 0644;
-    std::call_once(once,
-                   []
-                   {
-                       const mode_t mask = ::umask(0);
-                       ::umask(mask);
-                       mode = 0666 & ~mask;
-                   });
+    static const mode_t mode = 0666 & ~currentUmask();
     return mode;
 }
 
@@ -114,6 +128,35 @@ void cleanFolderOnce(const std::string& folder)
         removeStalePartialFiles(folder);
 }
 
+// Where the links from path lead: the path of the last one's target, which need not exist. through is set
+// when the chain passes through /proc (/dev/stdout is /proc/self/fd/1): it ends at a descriptor of some
+// process, whose file is written as it stands.
+std::string followLinks(const std::string& path, bool& throughProc)
+{
+    throughProc = false;
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat status = {};
+        if (::lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        std::vector<char> buffer(static_cast<size_t>(status.st_size > 0 ? status.st_size : 255) + 2);
+        const ssize_t length = ::readlink(at.c_str(), buffer.data(), buffer.size() - 1);
+        if (length <= 0)
+            break;
+        std::string next(buffer.data(), static_cast<size_t>(length));
+        if (next.front() != '/')
+            next = folderOf(at) + "/" + next;
+        if (next.rfind("/proc/", 0) == 0)
+        {
+            throughProc = true;
+            break;
+        }
+        at = next;
+    }
+    return at;
+}
+
 bool procFileLinksWork()
 {
     return ::access("/proc/self/fd", X_OK) == 0;
@@ -131,7 +174,21 @@ CAtomicFile::CAtomicFile(const std::string& aTarget) : target(aTarget)
     std::error_code ec;
     if (aTarget.empty() || aTarget.back() == '/' || std::filesystem::is_directory(aTarget, ec))
         throw CRenderError(kExitFile, "cannot write '" + aTarget + "': it is a folder, not a file");
-    const std::string folder = folderOf(aTarget);
+    // A link stays a link: the file it leads to is the one replaced. A device or a pipe (/dev/null, a FIFO a
+    // script reads, /dev/stdout) is written as it is: a file renamed over it would take its place for every
+    // other program too.
+    bool throughProc = false;
+    destination = followLinks(aTarget, throughProc);
+    struct stat existing = {};
+    if (throughProc || (::stat(destination.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)))
+    {
+        fd = ::open(aTarget.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            failWrite(aTarget, errno);
+        direct = true;
+        return;
+    }
+    const std::string folder = folderOf(destination);
     cleanFolderOnce(folder);
 
     if (unnamedAllowed && procFileLinksWork())
@@ -145,7 +202,7 @@ CAtomicFile::CAtomicFile(const std::string& aTarget) : target(aTarget)
         fd = -1;
     }
 
-    const NamePattern pattern = patternFor(aTarget);
+    const NamePattern pattern = patternFor(destination);
     for (int attempt = 0; attempt < kMostNameTries; ++attempt)
     {
         const std::string name = pattern.with("XXXXXX");
@@ -174,6 +231,12 @@ CAtomicFile::~CAtomicFile()
 
 void CAtomicFile::discard()
 {
+    if (direct)
+    {
+        ::close(fd);
+        fd = -1;
+        return;
+    }
     // Unlinked while still locked, so that nothing else removes a file of the same name meanwhile.
     if (!tempPath.empty())
         ::unlink(tempPath.c_str());
@@ -185,9 +248,14 @@ void CAtomicFile::discard()
 
 void CAtomicFile::giveName()
 {
+    if (direct)
+    {
+        tempPath = target;
+        return;
+    }
     if (!tempPath.empty())
         return;
-    const NamePattern pattern = patternFor(target);
+    const NamePattern pattern = patternFor(destination);
     const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < kMostNameTries; ++attempt)
     {
@@ -231,7 +299,7 @@ void CAtomicFile::commit()
         failWrite(target, errno);
     giveName();
     // Renamed while still locked; the lock goes with the descriptor afterwards.
-    if (::rename(tempPath.c_str(), target.c_str()) != 0)
+    if (!direct && ::rename(tempPath.c_str(), destination.c_str()) != 0)
         failWrite(target, errno);
     committed = true;
     ::close(fd);

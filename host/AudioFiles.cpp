@@ -169,7 +169,11 @@ CAudioReader::CAudioReader(const std::string& path) : filePath(path)
     tags = readMetadata(file);
     // FLAC states its length in its stream header, which libsndfile reports as it is.
     declared = declaredFrameCount(path, info.format).value_or(info.frames);
-    if (declared < info.frames || declared == SF_COUNT_MAX)
+    // A stream written without knowing its length (a FLAC encoder writing to a pipe) states none: libsndfile
+    // then reports the largest count, and no count is promised.
+    if (declared == SF_COUNT_MAX)
+        declared = -1;
+    else if (declared < info.frames)
         declared = info.frames;
 }
 

@@ -206,8 +206,10 @@ std::string firstPresetNamed(const std::string& folder, const std::string& name,
 
 std::string userPresetFolder()
 {
+    // As the plug-in takes it: only an absolute folder of at most 259 characters; anything else would be
+    // found against the working folder of whoever runs the program.
     const std::string chosen = presetPathSetting();
-    if (!chosen.empty())
+    if (!chosen.empty() && chosen.front() == '/' && chosen.size() <= 259)
         return chosen;
     const std::string data = userFolder("XDG_DATA_HOME", "/.local/share");
     return data.empty() ? std::string() : data + kDefaultLibrary;

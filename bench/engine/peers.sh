@@ -2,7 +2,7 @@
 # The peer comparison: CPU time of whole processes (user + system of each child, never wall time), ours and
 # Debian's limiter plug-ins side by side on the same 120 s of music-like 48 kHz stereo float, in shuffled
 # interleaved rounds, each net of its own host's pass-through; then merlow-render's realtime factor with its
-# report, one instance's cost and the engine's Google Benchmark figures. Prints the table of issue 16.
+# report, one instance's cost and the engine's Google Benchmark figures, as one table with the ratios and goals.
 # Our LV2 build gets its rows through lv2file, the peers' own host.
 # The peers run as black boxes: x42's digital peak limiter (sample and true peak) and Calf's limiter (4x)
 # through lv2file, LSP's limiter (4x) through ffmpeg's lv2 filter, since it crashes lv2file. A peer that

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros (None, Bool, ...) would clash with its names.
+#include "TestDisplay.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -27,20 +29,9 @@ class EditorX11Test : public ::testing::Test
   protected:
     void SetUp() override
     {
-        // Without a display the suite skips, unless the run promised one (scripts/test does): then a display
-        // that cannot be opened is a failure, not a silent pass.
-        const bool required = std::getenv("MERLOW_REQUIRE_DISPLAY") != nullptr;
-        if (!std::getenv("DISPLAY"))
-        {
-            ASSERT_FALSE(required) << "no DISPLAY";
-            GTEST_SKIP() << "no X display (run under xvfb-run -a)";
-        }
-        display = XOpenDisplay(nullptr);
+        merlow::test::openTestDisplay(display);
         if (!display)
-        {
-            ASSERT_FALSE(required) << "cannot open the X display " << std::getenv("DISPLAY");
-            GTEST_SKIP() << "cannot open the X display";
-        }
+            return;
         // Settings and presets go to a folder of this test's own.
         std::string pattern = (std::filesystem::temp_directory_path() / "merlow-x11-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -8,6 +8,8 @@
 
 #if defined(MERLOW_GUI_X11)
 
+#include "TestDisplay.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #if defined(MERLOW_GUI_XSHM)
@@ -120,20 +122,9 @@ class X11Editor : public ::testing::Test
   protected:
     void SetUp() override
     {
-        // Without a display the suite skips, unless the run promised one (scripts/test does): then a display
-        // that cannot be opened is a failure, not a silent pass.
-        const bool required = std::getenv("MERLOW_REQUIRE_DISPLAY") != nullptr;
-        if (!std::getenv("DISPLAY"))
-        {
-            ASSERT_FALSE(required) << "no DISPLAY";
-            GTEST_SKIP() << "no DISPLAY (run the suite under xvfb-run)";
-        }
-        display = XOpenDisplay(nullptr);
+        merlow::test::openTestDisplay(display);
         if (!display)
-        {
-            ASSERT_FALSE(required) << "cannot open the X display " << std::getenv("DISPLAY");
-            GTEST_SKIP() << "cannot open the X display";
-        }
+            return;
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0,
                                      WhitePixel(display, DefaultScreen(display)));
         XMapWindow(display, parent);

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,26 +101,99 @@ TEST(PartialFiles, staleOnesGoWithTheNextWriterAndLiveOnesStay)
     ASSERT_TRUE(WIFSIGNALED(status));
 
     // A writer of another process that is still at work holds its lock.
-    writeTextFile(folder.path(".live.part-AbC123.wav"), "still being written");
-    const int live = ::open(folder.path(".live.part-AbC123.wav").c_str(), O_RDONLY);
+    writeTextFile(folder.path(".live.merlow-part-AbC123.wav"), "still being written");
+    const int live = ::open(folder.path(".live.merlow-part-AbC123.wav").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(live, LOCK_EX), 0);
     writeTextFile(folder.path(".notes.part-of-it.txt"), "a user's file");
     const auto stale = folder.entries();
     ASSERT_EQ(std::count_if(stale.begin(), stale.end(), render::isPartialFileName), 2);
 
     EXPECT_EQ(render::removeStalePartialFiles(folder.path("")), 1);
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{".live.part-AbC123.wav", ".notes.part-of-it.txt"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{".live.merlow-part-AbC123.wav", ".notes.part-of-it.txt"}));
     ::close(live);
     render::CAtomicFile::allowUnnamedFiles(true);
 }
 
 TEST(PartialFiles, namesOfOursAreToldFromOthers)
 {
-    for (const char* ours : {".out.part-Xy12Z9.wav", ".a.b.part-000000", ".take 1.part-qwerty.flac"})
+    for (const char* ours :
+         {".out.merlow-part-Xy12Z9.wav", ".a.b.merlow-part-000000", ".take 1.merlow-part-qwerty.flac"})
         EXPECT_TRUE(render::isPartialFileName(ours)) << ours;
-    for (const char* others : {"out.part-Xy12Z9.wav", ".part-Xy12Z9.wav", ".out.part-Xy12.wav",
-                               ".out.part-Xy12Z9x.wav", ".out.part-Xy_2Z9.wav"})
+    for (const char* others :
+         {"out.merlow-part-Xy12Z9.wav", ".merlow-part-Xy12Z9.wav", ".out.merlow-part-Xy12.wav",
+          ".out.merlow-part-Xy12Z9x.wav", ".out.merlow-part-Xy_2Z9.wav", ".mix.part-chorus.wav", ".take.part-verse2"})
         EXPECT_FALSE(render::isPartialFileName(others)) << others;
+}
+
+// A FLAC stream written without knowing its length (an encoder writing to a pipe) states none: no promise,
+// so nothing is truncated.
+TEST(UnknownLength, aFlacStreamThatStatesNoLengthIsNoTruncatedFile)
+{
+    CScratchFolder folder;
+    const std::string input = folder.path("stream.flac");
+    writeAudio(input, demoMix(1.0, 0.25f, SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
+    // The total sample count is the last 36 bits of the stream information's first 18 bytes.
+    std::fstream file(input, std::ios::in | std::ios::out | std::ios::binary);
+    char bytes[26] = {};
+    ASSERT_TRUE(file.read(bytes, sizeof bytes));
+    bytes[21] = static_cast<char>(bytes[21] & 0xF0);
+    std::fill(bytes + 22, bytes + 26, '\0');
+    file.seekp(0);
+    file.write(bytes, sizeof bytes);
+    file.close();
+    const RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", input, folder.path("out.wav")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readAudio(folder.path("out.wav")).frames(), 48000u);
+}
+
+// A link named as the target stays a link, and the file it leads to gets the new contents; a link into /proc
+// (as /dev/stdout is) is written through to the descriptor it names.
+TEST(Links, areFollowedAndStayLinks)
+{
+    CScratchFolder folder;
+    writeAudio(folder.path("in.wav"), demoMix(1.0, 0.25f));
+    std::filesystem::create_directory(folder.path("real"));
+    writeTextFile(folder.path("real/report.json"), "old");
+    std::filesystem::create_symlink("real/report.json", folder.path("report.json"));
+    std::filesystem::create_symlink("/proc/self/fd/1", folder.path("stdout"));
+    RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", "--report-json", folder.path("report.json"),
+                               folder.path("in.wav"), folder.path("out.wav")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path("report.json")));
+    EXPECT_NE(readTextFile(folder.path("real/report.json")).find("\"realtime_factor\""), std::string::npos);
+
+    run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", "--report-json", folder.path("stdout"),
+                     folder.path("in.wav"), folder.path("out.wav")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path("stdout")));
+    EXPECT_NE(run.out.find("\"realtime_factor\""), std::string::npos) << run.out;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.wav", "out.wav", "real", "report.json", "stdout"}));
+}
+
+// A report sent to a named pipe (or to /dev/null) goes through it; nothing takes its place. The report is
+// smaller than a pipe holds, so the render does not wait for the reading end.
+TEST(PipesAndDevices, areWrittenThroughAndStayWhatTheyAre)
+{
+    CScratchFolder folder;
+    writeAudio(folder.path("in.wav"), demoMix(1.0, 0.25f));
+    const std::string pipe = folder.path("report.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int readingEnd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readingEnd, 0);
+    const RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", "--report-json", pipe,
+                                     folder.path("in.wav"), folder.path("out.wav")});
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(readingEnd, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<size_t>(n));
+    ::close(readingEnd);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(received.find("\"realtime_factor\""), std::string::npos) << received;
+    struct stat status = {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.wav", "out.wav", "report.json"}));
 }
 
 TEST(Rf64, aWavFileThatMayPassFourGibibytesIsWrittenAsRf64)

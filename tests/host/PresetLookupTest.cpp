@@ -65,6 +65,9 @@ TEST_F(PresetByName, isFoundInTheLibraryAndItsSubfolders)
     // The folder chosen in the editor, as the plug-in's settings file keeps it, is the library.
     ASSERT_EQ(render("Mine", "\"PresetPath\"=\"" + folder.path("chosen") + "\"\n").exitCode, 0);
     EXPECT_NEAR(gainDb(), -3.0, 1e-3);
+    // A relative folder, which the plug-in ignores, is ignored here too (not found in the working folder).
+    ASSERT_EQ(render("Mine", "\"PresetPath\"=\"chosen\"\n").exitCode, 0);
+    EXPECT_NEAR(gainDb(), -6.0, 1e-3);
     // A name with the extension or a folder is a path.
     writeTextFile(folder.path("local.vpt"), fakePreset(-9));
     ASSERT_EQ(render("local.vpt").exitCode, 0);

@@ -9,6 +9,8 @@
 #include <lv2/atom/util.h>
 #include <lv2/ui/ui.h>
 // After the test framework: Xlib's macros (None, Bool, ...) would clash with its names.
+#include "TestDisplay.h"
+
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
@@ -32,19 +34,9 @@ class Lv2Ui : public ::testing::Test
   protected:
     void SetUp() override
     {
-        // Without a display the suite skips, unless the run promised one (scripts/test does).
-        const bool required = std::getenv("MERLOW_REQUIRE_DISPLAY") != nullptr;
-        if (!std::getenv("DISPLAY"))
-        {
-            ASSERT_FALSE(required) << "no DISPLAY";
-            GTEST_SKIP() << "no X display (run under xvfb-run -a)";
-        }
-        display = XOpenDisplay(nullptr);
+        merlow::test::openTestDisplay(display);
         if (!display)
-        {
-            ASSERT_FALSE(required) << "cannot open the X display " << std::getenv("DISPLAY");
-            GTEST_SKIP() << "cannot open the X display";
-        }
+            return;
         std::string pattern = (std::filesystem::temp_directory_path() / "merlow-lv2ui-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;

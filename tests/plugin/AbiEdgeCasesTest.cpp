@@ -46,15 +46,6 @@ Signal music(size_t length, double peak)
     return s;
 }
 
-float samplePeak(const Signal& s, size_t from = 0)
-{
-    float peak = 0;
-    for (const auto& channel : s)
-        for (size_t i = from; i < channel.size(); ++i)
-            peak = std::max(peak, std::fabs(channel[i]));
-    return peak;
-}
-
 // A host restoring a project: the settings arrive before the sample rate and the first resume, which at any
 // rate but 44.1 kHz builds a new engine.
 void startAsProject(CTestHost& host, float rate, std::initializer_list<std::pair<int, float>> parameters,

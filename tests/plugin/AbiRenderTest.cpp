@@ -141,15 +141,6 @@ double truePeak(const Signal& signal, size_t from)
     return peak;
 }
 
-float samplePeak(const Signal& signal, size_t from = 0)
-{
-    float peak = 0;
-    for (const auto& channel : signal)
-        for (size_t i = from; i < channel.size(); ++i)
-            peak = std::max(peak, std::fabs(channel[i]));
-    return peak;
-}
-
 Signal renderWith(const Signal& input, std::initializer_list<std::pair<int, float>> parameters,
                   int block = 512)
 {

@@ -178,6 +178,15 @@ TEST(AbiState, IdentifiersVersionsAndShortBanks)
     std::vector<float> expected = parameters(source);
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(loaded[i], expected[i]) << i;
+
+    // A preset cut inside its last value: the values before the cut load, the last keeps the program's own.
+    host.setParameter(15, 0.2f);
+    const float lastBefore = host.getParameter(15);
+    ASSERT_NE(lastBefore, source.getParameter(15));
+    std::vector<uint8_t> cutPreset(preset.begin(), preset.end() - 1);
+    EXPECT_EQ(setChunk(host, cutPreset, true), 1);
+    EXPECT_EQ(host.getParameter(14), source.getParameter(14));
+    EXPECT_EQ(host.getParameter(15), lastBefore);
 }
 
 TEST(AbiState, DamagedChunksChangeNothing)
@@ -198,6 +207,13 @@ TEST(AbiState, DamagedChunksChangeNothing)
         std::vector<uint8_t> cut(before.begin(), before.begin() + static_cast<long>(size));
         EXPECT_EQ(setChunk(host, cut, false), 0) << size;
         EXPECT_EQ(setChunk(host, cut, true), 0) << size;
+    }
+    // A bank cut anywhere but at a whole older layout (the name and whole values in each of 16 programs)
+    // would be read at offsets no writer used.
+    for (size_t cutBy : {1u, 2u, 4u, 100u})
+    {
+        std::vector<uint8_t> cut(before.begin(), before.end() - static_cast<long>(cutBy));
+        EXPECT_EQ(setChunk(host, cut, false), 0) << cutBy;
     }
     EXPECT_EQ(chunk(host, false), before);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <arpa/inet.h>
 #include <cstring>
 #include <filesystem>
@@ -188,6 +190,13 @@ TEST_F(InProcessState, NewerVersionAsksAndCancelChangesNothing)
     messages.answer = true;
     EXPECT_EQ(host->dispatch(effSetChunk, 1, size, record.data()), 1);
     EXPECT_EQ(host->getParameter(0), 0.9f);
+
+    // From another thread (some hosts restore chunks on their audio thread) nobody can be asked: declined.
+    host->setParameter(0, 0.2f);
+    messages.asked.clear();
+    std::thread([&] { EXPECT_EQ(host->dispatch(effSetChunk, 1, size, record.data()), 1); }).join();
+    EXPECT_TRUE(messages.asked.empty());
+    EXPECT_EQ(host->getParameter(0), 0.2f);
 }
 
 TEST_F(InProcessState, CompareCopyThenSwapKeepsEveryValue)

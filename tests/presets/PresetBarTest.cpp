@@ -178,6 +178,14 @@ TEST_F(PresetBarInEditor, AFailedLoadKeepsTheProgramAndTheSelection)
     std::string path;
     ASSERT_TRUE(bar().buildPresetPath(path));
     EXPECT_EQ(path, join(users.presetsFolder(), "Good.vpt"));
+
+    // A step onto the broken file leaves the selection there; the program still holds Good and is named so.
+    shortClick(kNext);
+    ASSERT_TRUE(bar().buildPresetPath(path));
+    EXPECT_EQ(path, join(users.presetsFolder(), "Broken.vpt"));
+    EXPECT_FLOAT_EQ(plugin().getParameter(kRelease), 0.8f);
+    editor().close();
+    EXPECT_EQ(programName(), "Good");
 }
 
 TEST_F(PresetBarInEditor, TwoShortClicksOnABReturnToTheFirstSettingAndSlot)

@@ -193,6 +193,32 @@ TEST_F(PresetLibrary, NameLookupMatchesTheFirst23CharactersDepthFirst)
     EXPECT_FALSE(lib.hasSelection());
 }
 
+// Names repeat across folders: the file loaded is the one a change marks, an overwrite writes and a save
+// selects, never the first file of its name in the tree.
+TEST_F(PresetLibrary, AFileOfTheSameNameInAnotherFolderIsNeverTakenForTheLoadedOne)
+{
+    tree.file("Drums/Pad.vpt"); // listed before Keys/Soft/Pad
+    const std::string pad = tree.path("Keys/Soft/Pad.vpt");
+    CPresetLibrary& lib = open();
+    for (int step = 0; step < 10 && selectedPath() != pad; ++step)
+        lib.selectNextPreset();
+    ASSERT_EQ(selectedPath(), pad);
+
+    lib.markModified();
+    EXPECT_EQ(selectedPath(), pad);
+    lib.saveMenuChoice(CPresetLibrary::kSaveOverwriteNow);
+    EXPECT_EQ(link.saved, std::vector<std::string>{pad});
+    EXPECT_EQ(selectedPath(), pad) << "the file saved, so that Delete means it";
+
+    // Saved under its own path from the dialog, with nothing loaded before.
+    CPresetLibrary& fresh = open();
+    dialogs.answers = {pad};
+    fresh.saveMenuChoice(CPresetLibrary::kSaveAsNew);
+    EXPECT_EQ(selectedPath(), pad);
+    fresh.showPresetName("Pad");
+    EXPECT_EQ(selectedPath(), pad);
+}
+
 TEST_F(PresetLibrary, DisplayTexts)
 {
     CPresetLibrary& lib = open();

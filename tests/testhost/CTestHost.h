@@ -4,6 +4,9 @@
 
 #include "vst/VstAbi.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,3 +92,13 @@ class CTestHost
 
 std::string pluginPath();     // the stereo library of this build
 std::string monoPluginPath(); // the same library under its "Mono" name
+
+// The largest magnitude of a signal's channels, from frame from on.
+inline float samplePeak(const std::vector<std::vector<float>>& signal, size_t from = 0)
+{
+    float peak = 0.0f;
+    for (const auto& channel : signal)
+        for (size_t i = from; i < channel.size(); ++i)
+            peak = std::max(peak, std::fabs(channel[i]));
+    return peak;
+}
