@@ -43,7 +43,47 @@ template <int Capacity> class CDelayLine
     void processRun(double* left, double* right, int n) { exchangeRun(ring[0], left, n, ring[1], right); }
     void processRun(double* samples, int n) { exchangeRun(ring[0], samples, n, nullptr, nullptr); }
 
+    // The two halves of processRun, for a run no longer than the line (n <= length): peekRun copies out the
+    // frames that the next n writes will replace, which are the run's output; writeRun then writes the run
+    // and moves on. Between the two the caller may use the output before the run's input exists.
+    void peekRun(double* left, double* right, int n) const
+    {
+        const int start = index >= length ? 0 : index;
+        const int head = n < length - start ? n : length - start;
+        copy(ring[0] + start, left, head);
+        copy(ring[0], left + head, n - head);
+        if (right)
+        {
+            copy(ring[1] + start, right, head);
+            copy(ring[1], right + head, n - head);
+        }
+    }
+    void peekRun(double* samples, int n) const { peekRun(samples, nullptr, n); }
+    void writeRun(const double* left, const double* right, int n)
+    {
+        if (index >= length)
+            index = 0;
+        const int head = n < length - index ? n : length - index;
+        copy(left, ring[0] + index, head);
+        copy(left + head, ring[0], n - head);
+        if (right)
+        {
+            copy(right, ring[1] + index, head);
+            copy(right + head, ring[1], n - head);
+        }
+        index += n;
+        if (index >= length)
+            index -= length;
+    }
+    void writeRun(const double* samples, int n) { writeRun(samples, nullptr, n); }
+
   private:
+    static void copy(const double* from, double* to, int n)
+    {
+        for (int j = 0; j < n; ++j)
+            to[j] = from[j];
+    }
+
     void exchangeRun(double* ringL, double* left, int n, double* ringR, double* right)
     {
         if (index >= length)

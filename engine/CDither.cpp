@@ -60,8 +60,45 @@ CDither::Settings CDither::loadSettings() const
 {
     Settings s;
     for (int i = 0; i < 5; ++i)
-        s.g[i] = scaled[i];
+        s.g[i] = scaled[i] * 1024.0;
     s.mask = mask;
     s.amplitude = amplitude;
     return s;
+}
+
+void CDither::processStereoRun(double* l, double* r, int n, const Settings& s)
+{
+    double frames[2 * kMaxRun];
+    for (int i = 0; i < n; ++i)
+    {
+        frames[2 * i] = l[i];
+        frames[2 * i + 1] = r[i];
+    }
+    Run<2> run(*this, s);
+    for (int i = 0; i < n; ++i)
+        run.step(frames + 2 * i, frames + 2 * i);
+    run.commit();
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] = frames[2 * i];
+        r[i] = frames[2 * i + 1];
+    }
+}
+
+void CDither::processMonoRun(double* samples, int n, const Settings& s)
+{
+    Run<1> run(*this, s);
+    for (int i = 0; i < n; ++i)
+        run.step(samples + i, samples + i);
+    run.commit();
+}
+
+void CDither::processStereo(double& l, double& r, const Settings& s)
+{
+    processStereoRun(&l, &r, 1, s);
+}
+
+void CDither::processMono(double& sample, const Settings& s)
+{
+    processMonoRun(&sample, 1, s);
 }

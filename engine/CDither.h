@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h>
 
 // TPDF dither with error-feedback noise shaping onto a 24-bit or 16-bit grid. The output stays a double that
 // lies exactly on the grid.
+//
+// The errors are stored as they are and the feedback coefficients carry the factor 1024 by which the errors
+// are scaled in the formulas: a power of two, so every result is the one of the plain formulas bit for bit,
+// while the recursion from one error to the next loses a multiply.
 //
 // A non-finite sample would make the error feedback non-finite for good; such an error is dropped at the end
 // of the frame or run it arose in.
@@ -17,13 +22,14 @@
 class CDither
 {
   public:
-    static constexpr double kFullScaleStep = 4.656612875245797e-10; // 2^-31
+    static constexpr double kFullScaleStep = 4.656612875245797e-10; // 1 / 2147483647
     static constexpr std::uint32_t kMask24 = 0xFFFFFF00u;
     static constexpr std::uint32_t kMask16 = 0xFFFF0000u;
     static constexpr double kAmplitude24 = 1.1920930376163766e-07; // 1 / 8388607
     static constexpr double kAmplitude16 = 3.051758176297924e-05;  // 256 / 8388607
 
-    // Error history of one channel: E[0] is the last error (scaled by 1024), E[1] to E[4] the ones before.
+    // Error history of one channel: error[0] is the last error, error[1] to error[4] the ones before (not
+    // scaled: the factor 1024 is in the coefficients).
     struct Channel
     {
         double error[5] = {};
@@ -41,63 +47,26 @@ class CDither
     // The setter-written fields of one sample (or one short run of samples), read whole.
     struct Settings
     {
-        double g[5];
+        double g[5]; // feedback coefficients for the stored errors: a x depth x 1024
         std::uint32_t mask;
         double amplitude;
     };
     Settings loadSettings() const;
 
+    // Dither of a run of frames with the state in locals (stores to the samples could otherwise alias it and
+    // force it through memory on every sample, which lengthens the error-feedback recursion), one frame of
+    // Channels values at a time (interleaved for stereo): stereo advances both random streams per frame, mono
+    // only the first. commit() keeps the new state. At most one per CDither at a time, and no other process
+    // operation while it lives.
+    template <int Channels> class Run;
+
     // One dithered frame: both random streams advance.
     void processStereo(double& left, double& right, const Settings& settings);
     void processStereo(double& sampleL, double& sampleR) { processStereo(sampleL, sampleR, loadSettings()); }
-    // processStereo (or processMono) on each sample of a run, in place. The state is worked on in locals for
-    // the run: stores to the samples could otherwise alias it and force it through memory on every sample,
-    // which lengthens the error-feedback recursion.
+    // processStereo (or processMono) on each sample of a run of at most kMaxRun, in place.
+    static constexpr int kMaxRun = 32;
     void processStereoRun(double* left, double* right, int n, const Settings& settings);
     void processMonoRun(double* samples, int n, const Settings& settings);
-    // The state worked on in locals over a run, for callers that dither inside a loop of their own (same
-    // results as processStereo on each frame). Written back on destruction; at most one per CDither at a
-    // time, and no other process operation while it lives.
-    class StereoRun
-    {
-      public:
-        explicit StereoRun(CDither& aOwner)
-            : owner(aOwner), first(aOwner.firstState), second(aOwner.secondState), a(aOwner.left),
-              b(aOwner.right)
-        {
-        }
-        ~StereoRun()
-        {
-            forgetNonFinite(a);
-            forgetNonFinite(b);
-            owner.firstState = first;
-            owner.secondState = second;
-            owner.left = a;
-            owner.right = b;
-        }
-        StereoRun(const StereoRun&) = delete;
-        StereoRun& operator=(const StereoRun&) = delete;
-
-        void process(double& l, double& r, const Settings& s)
-        {
-            const std::int32_t r1 = stepFirst(first);
-            const std::int32_t r2 = stepSecond(second, first);
-            l = ditherSample(l, r1, a, s);
-            r = ditherSample(r, r2, b, s);
-        }
-        void processRun(double* l, double* r, int n, const Settings& s)
-        {
-            for (int i = 0; i < n; ++i)
-                process(l[i], r[i], s);
-        }
-
-      private:
-        CDither& owner;
-        std::uint32_t first;
-        std::int32_t second;
-        Channel a;
-        Channel b;
-    };
 
     // One dithered mono sample: only the first stream advances, the left history is used.
     void processMono(double& sample, const Settings& settings);
@@ -113,6 +82,7 @@ class CDither
 
     std::uint32_t getMask() const { return mask; }
     double getAmplitude() const { return amplitude; }
+    // g = a x depth (the coefficient for errors scaled by 1024).
     double getScaledCoefficient(int i) const { return scaled[i]; }
 
   private:
@@ -125,7 +95,6 @@ class CDither
     }
     static std::int32_t stepFirst(std::uint32_t& first);
     static std::int32_t stepSecond(std::int32_t& second, std::uint32_t first);
-    static double ditherSample(double x, std::int32_t r, Channel& channel, const Settings& settings);
 
     CRelaxed<std::uint32_t> mask{kMask24};
     CRelaxed<double> amplitude{kAmplitude24};
@@ -140,7 +109,7 @@ class CDither
     Channel right;
 };
 
-// Audio-thread operations, inline so the chain's loop can keep its state in registers.
+// Audio-thread operations, inline so the chain's loops can keep their state in registers.
 
 inline std::int32_t CDither::stepFirst(std::uint32_t& first)
 {
@@ -181,49 +150,92 @@ inline double CDither::quantise(double v, std::uint32_t m)
     return masked * kFullScaleStep;
 }
 
-inline double CDither::ditherSample(double x, std::int32_t r, Channel& c, const Settings& s)
+// Per sample: y = x + feedback, quantised with the dither added; the error kept is the quantised value minus
+// y, so the dither noise is shaped along with the quantisation error. Both channels of a frame go through one
+// pair of vector lanes (the lane of a missing channel carries zeros), and quantise stays in the vector
+// registers: truncation, the grid's mask and the conversion back, with the saturation of quantise from one
+// minimum (values at or beyond full scale, and NaN, reach the top; those at or below -1 already truncate to
+// the bottom integer).
+template <int Channels> class CDither::Run
 {
-    double* e = c.error;
-    const double* g = s.g;
-    const double feedback = g[0] * e[0] + g[1] * e[1] + g[2] * e[2] + g[3] * e[3] + g[4] * e[4];
-    e[4] = e[3];
-    e[3] = e[2];
-    e[2] = e[1];
-    e[1] = e[0];
-    const double y = x + feedback;
-    const double q = quantise(y + r * kFullScaleStep * s.amplitude, s.mask);
-    e[0] = (q - y) * 1024.0;
-    return q;
-}
+    static_assert(Channels == 1 || Channels == 2);
 
-inline void CDither::processStereo(double& l, double& r, const Settings& s)
-{
-    const std::int32_t r1 = nextFirst();
-    const std::int32_t r2 = nextSecond();
-    l = ditherSample(l, r1, left, s);
-    r = ditherSample(r, r2, right, s);
-    forgetNonFinite(left);
-    forgetNonFinite(right);
-}
+  public:
+    Run(CDither& aOwner, const Settings& s)
+        : owner(&aOwner), first(aOwner.firstState), second(aOwner.secondState)
+    {
+        for (int k = 0; k < 5; ++k)
+        {
+            e[k] = _mm_set_pd(Channels == 2 ? aOwner.right.error[k] : 0.0, aOwner.left.error[k]);
+            g[k] = _mm_set1_pd(s.g[k]);
+        }
+        amplitude = _mm_set1_pd(s.amplitude);
+        maskBits = _mm_set1_epi32(static_cast<int>(s.mask));
+    }
 
-inline void CDither::processMono(double& sample, const Settings& s)
-{
-    sample = ditherSample(sample, nextFirst(), left, s);
-    forgetNonFinite(left);
-}
+    __attribute__((always_inline)) void step(const double* in, double* out)
+    {
+        __m128i r = _mm_cvtsi32_si128(stepFirst(first));
+        if constexpr (Channels == 2)
+            r = _mm_unpacklo_epi32(r, _mm_cvtsi32_si128(stepSecond(second, first)));
+        const __m128d step = _mm_set1_pd(kFullScaleStep);
+        const __m128d noise = _mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(r), step), amplitude);
+        __m128d feedback = _mm_mul_pd(g[0], e[0]);
+        feedback = _mm_add_pd(feedback, _mm_mul_pd(g[1], e[1]));
+        feedback = _mm_add_pd(feedback, _mm_mul_pd(g[2], e[2]));
+        feedback = _mm_add_pd(feedback, _mm_mul_pd(g[3], e[3]));
+        feedback = _mm_add_pd(feedback, _mm_mul_pd(g[4], e[4]));
+        e[4] = e[3];
+        e[3] = e[2];
+        e[2] = e[1];
+        e[1] = e[0];
+        const __m128d y = _mm_add_pd(load(in), feedback);
+        const __m128d v = _mm_add_pd(y, noise);
+        // minpd gives its second operand for a NaN.
+        const __m128d scaled =
+            _mm_min_pd(_mm_mul_pd(v, _mm_set1_pd(2147483646.0)), _mm_set1_pd(2147483647.0));
+        const __m128i units = _mm_and_si128(_mm_cvttpd_epi32(scaled), maskBits);
+        const __m128d q = _mm_mul_pd(_mm_cvtepi32_pd(units), step);
+        e[0] = _mm_sub_pd(q, y);
+        store(out, q);
+    }
 
-inline void CDither::processStereoRun(double* l, double* r, int n, const Settings& s)
-{
-    StereoRun(*this).processRun(l, r, n, s);
-}
+    void commit()
+    {
+        owner->firstState = first;
+        owner->secondState = second;
+        for (int k = 0; k < 5; ++k)
+        {
+            owner->left.error[k] = _mm_cvtsd_f64(e[k]);
+            if constexpr (Channels == 2)
+                owner->right.error[k] = _mm_cvtsd_f64(_mm_unpackhi_pd(e[k], e[k]));
+        }
+        forgetNonFinite(owner->left);
+        if constexpr (Channels == 2)
+            forgetNonFinite(owner->right);
+    }
 
-inline void CDither::processMonoRun(double* samples, int n, const Settings& s)
-{
-    std::uint32_t first = firstState;
-    Channel a = left;
-    for (int i = 0; i < n; ++i)
-        samples[i] = ditherSample(samples[i], stepFirst(first), a, s);
-    forgetNonFinite(a);
-    firstState = first;
-    left = a;
-}
+  private:
+    static __m128d load(const double* in)
+    {
+        if constexpr (Channels == 2)
+            return _mm_loadu_pd(in);
+        else
+            return _mm_load_sd(in);
+    }
+    static void store(double* out, __m128d v)
+    {
+        if constexpr (Channels == 2)
+            _mm_storeu_pd(out, v);
+        else
+            _mm_store_sd(out, v);
+    }
+
+    CDither* owner;
+    std::uint32_t first;
+    std::int32_t second;
+    __m128d e[5];
+    __m128d g[5];
+    __m128d amplitude;
+    __m128i maskBits;
+};

@@ -45,6 +45,30 @@ class CEnhanceShaper
     }
     double stepEnvelope(double largerMagnitude) { return stepEnvelope(largerMagnitude, loadCurve()); }
 
+    // stepEnvelope over a run with the envelope in locals, for callers that overlap it with other work: step
+    // takes 4 x the larger magnitude and returns l; commit() stores the state. At most one per shaper at a
+    // time, and no other step meanwhile.
+    class EnvelopeRun
+    {
+      public:
+        EnvelopeRun(CEnhanceShaper& shaper, const Curve& c)
+            : owner(&shaper), envelope(shaper.envelope, CEnvelopeFollower{}, CEnvelopeLanes{c.rise, c.rise},
+                                       CEnvelopeLanes{shaper.fall, shaper.fall}, 0.0)
+        {
+        }
+        __attribute__((always_inline)) double step(double scaledMagnitude)
+        {
+            const CEnvelopeLanes f = envelope.value();
+            envelope.step(f, CEnvelopeLanes{scaledMagnitude, 0.0});
+            return f[0] < kEnvelopeCap ? f[0] : kEnvelopeCap;
+        }
+        void commit() { envelope.storeTo(owner->envelope); }
+
+      private:
+        CEnhanceShaper* owner;
+        CEnvelopeFollower::ProportionalRun<false> envelope;
+    };
+
     // The curve on one delayed sample d. (1 - o) is held at zero beyond |v| = 1, so samples more than 6 dB
     // over the internal ceiling come out at zero instead of with their sign inverted.
     static double shape(double d, double l, const Curve& c)

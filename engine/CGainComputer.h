@@ -75,6 +75,15 @@ class CGainComputer
     void stepLevels(const double* levels, double* gainValues, int n, const Settings& settings);
     static double gainFor(double gainValue);
 
+    // stepLevels in two parts, for callers that overlap the envelopes with other work. oversOf turns a run of
+    // at most kMaxRun levels into the overs of their windows, in place (its state is the level history;
+    // values holds kMaxRun, and those past n are overwritten); it has no dependency from one sample to the
+    // next and runs in vector lanes. EnvelopeRun then steps the slow and main envelopes with the state in
+    // locals, giving G for each over (below); commit() stores the state. At most one EnvelopeRun per computer
+    // at a time, and no other step meanwhile.
+    void oversOf(double* values, int n, const Settings& settings);
+    class EnvelopeRun;
+
     // peak: the larger absolute value of the undelayed post-gain samples. Returns the linear gain (at most 1)
     // and stores the gain value G in log units in gainValue.
     double computeGain(double peak, double& gainValue, const Settings& settings);
@@ -100,12 +109,12 @@ class CGainComputer
     const CEnvelopeFollower& getSlowEnvelope() const { return slowEnvelope; }
 
   private:
-    // Knee and envelopes from a window maximum, giving G.
+    // The envelopes from an over, giving G.
     static double stepEnvelopes(CEnvelopeFollower& slow, CEnvelopeFollower& main, double slowRise,
-                                double slowFall, double windowMaximum, const Settings& settings);
-    template <int Length> static void windowMaximaOf(double* buffer, double* maxima);
-    template <int Length>
-    void stepLevelsOf(const double* levels, double* gainValues, int n, const Settings& settings);
+                                double slowFall, double over, const Settings& settings);
+    // Maxima over windows of Length values: the history and a run, oldest first, in a buffer of
+    // kMaxWindow - 1 + kMaxRun values (overwritten).
+    static void windowMaximaOf(double* buffer, int length, double* maxima);
 
     CRelaxed<double> inverseRate{1.0 / 44100.0}; // also read by the setters, which may run on any thread
 
@@ -139,10 +148,8 @@ inline double CGainComputer::gainFor(double gainValue)
 }
 
 inline double CGainComputer::stepEnvelopes(CEnvelopeFollower& slow, CEnvelopeFollower& main, double rise,
-                                           double fall, double window, const Settings& settings)
+                                           double fall, double over, const Settings& settings)
 {
-    const double over = overFor(window + kThresholdOffset, settings);
-
     const double base = slow.stepOnePoleProportional(over + settings.slowOffset, rise, fall, kEnvelopeBias);
     double target = over > 0.0 ? over : 0.0;
     if (settings.autoGain)
@@ -150,97 +157,121 @@ inline double CGainComputer::stepEnvelopes(CEnvelopeFollower& slow, CEnvelopeFol
     return -main.stepOnePoleProportional(target, settings.attack, settings.release, kEnvelopeBias);
 }
 
+// The slow envelope in lane 0 of one vector, the main envelope in lane 1, one sample behind: the main
+// envelope's input waits for the slow envelope's value, and within one step that would hold back the slow
+// envelope's next step too. start takes the first over of a run (slow envelope alone), each step the next
+// over, returning G of the over before it; finish returns G of the last (main envelope alone).
+class CGainComputer::EnvelopeRun
+{
+  public:
+    EnvelopeRun(CGainComputer& computer, const Settings& settings)
+        : owner(&computer),
+          envelopes(computer.slowEnvelope, computer.mainEnvelope,
+                    CEnvelopeLanes{computer.slowRise, settings.attack},
+                    CEnvelopeLanes{computer.slowFall, settings.release}, kEnvelopeBias),
+          slowOffset(settings.slowOffset), autoGain(settings.autoGain)
+    {
+    }
+    void start(double over)
+    {
+        const CEnvelopeLanes f = envelopes.value();
+        envelopes.stepLane<0>(f, CEnvelopeLanes{over + slowOffset, 0.0});
+        pendingBase = f[0];
+        pendingOver = over;
+    }
+    __attribute__((always_inline)) double step(double nextOver)
+    {
+        const CEnvelopeLanes f = envelopes.value();
+        envelopes.step(f, CEnvelopeLanes{nextOver + slowOffset, target()});
+        pendingBase = f[0];
+        pendingOver = nextOver;
+        return -f[1];
+    }
+    double finish()
+    {
+        const CEnvelopeLanes f = envelopes.value();
+        envelopes.stepLane<1>(f, CEnvelopeLanes{0.0, target()});
+        return -f[1];
+    }
+    void commit() { envelopes.storeTo(owner->slowEnvelope, owner->mainEnvelope); }
+
+  private:
+    // The main envelope's input for the pending over (as stepEnvelopes).
+    double target() const
+    {
+        const double floor = autoGain ? pendingBase : 0.0;
+        return pendingOver > floor ? pendingOver : floor;
+    }
+
+    CGainComputer* owner;
+    CEnvelopeFollower::ProportionalRun<true> envelopes;
+    double slowOffset;
+    bool autoGain;
+    double pendingBase = 0.0; // the slow envelope's value for the pending over
+    double pendingOver = 0.0; // the over whose G the next step or finish returns
+};
+
 // Window maxima of a run from a buffer of the history and the run's levels, oldest first, padded to
-// kHistory + kMaxRun values (the buffer is overwritten): w[i] is the largest of the Length values ending at
+// kHistory + kMaxRun values (the buffer is overwritten): w[i] is the largest of the length values ending at
 // buffer[kHistory + i]. Maxima over spans of 1, 2, 4, ... samples are built in passes over the whole buffer,
-// then two overlapping spans of the largest power of two not above Length cover each window. The passes have
+// then two overlapping spans of the largest power of two not above length cover each window. The passes have
 // no dependency from one sample to the next and fixed lengths, so they go through vector lanes; the maximum
 // of finite levels does not depend on the order it is taken in.
-template <int Length> inline void CGainComputer::windowMaximaOf(double* spans, double* w)
+__attribute__((always_inline)) inline void CGainComputer::windowMaximaOf(double* spans, int length, double* w)
 {
     constexpr int kHistory = kMaxWindow - 1;
     constexpr int kSize = kHistory + kMaxRun;
     int span = 1;
-    for (; span * 2 <= Length; span *= 2)
+    for (; span * 2 <= length; span *= 2)
         for (int j = 0; j + span < kSize; ++j)
             spans[j] = spans[j + span] > spans[j] ? spans[j + span] : spans[j];
-    const double* first = spans + kHistory - Length + 1;
-    const double* second = first + (Length - span);
+    const double* first = spans + kHistory - length + 1;
+    const double* second = first + (length - span);
     for (int i = 0; i < kMaxRun; ++i)
         w[i] = second[i] > first[i] ? second[i] : first[i];
 }
 
-// The envelopes and the results live in locals for the run: a store through gainValues could otherwise alias
-// the envelopes and force the recursion's state through memory on every sample. The shortest window (the
-// one at rate factor 1) is kept in locals too, newest last: there its maximum costs a few independent
-// comparisons beside the envelope recursion that bounds this loop. Longer windows come from windowMaximaOf.
-template <int Length>
-inline void CGainComputer::stepLevelsOf(const double* levels, double* gainValues, int n, const Settings& s)
+__attribute__((always_inline)) inline void CGainComputer::oversOf(double* values, int n, const Settings& s)
 {
     constexpr int kHistory = kMaxWindow - 1;
-    CEnvelopeFollower slow = slowEnvelope, main = mainEnvelope;
-    const double rise = slowRise, fall = slowFall;
-    double values[kMaxRun];
-    if constexpr (Length <= kWindowAtRateFactor1)
-    {
-        constexpr int kKept = Length - 1;
-        double recent[kKept > 0 ? kKept : 1];
-        for (int k = 0; k < kKept; ++k)
-            recent[k] = history[kHistory - kKept + k];
-        for (int i = 0; i < n; ++i)
-        {
-            const double level = levels[i];
-            double window = level;
-            for (int k = 0; k < kKept; ++k)
-                window = recent[k] > window ? recent[k] : window;
-            for (int k = 0; k + 1 < kKept; ++k)
-                recent[k] = recent[k + 1];
-            if constexpr (kKept > 0)
-                recent[kKept - 1] = level;
-            values[i] = stepEnvelopes(slow, main, rise, fall, window, s);
-        }
-    }
-    else
-    {
-        double buffer[kHistory + kMaxRun];
-        std::memcpy(buffer, history, sizeof history);
-        std::memcpy(buffer + kHistory, levels, sizeof(double) * static_cast<unsigned>(n));
-        for (int i = kHistory + n; i < kHistory + kMaxRun; ++i)
-            buffer[i] = 0.0; // padding, read only for maxima past n
-        double window[kMaxRun];
-        windowMaximaOf<Length>(buffer, window);
-        for (int i = 0; i < n; ++i)
-            values[i] = stepEnvelopes(slow, main, rise, fall, window[i], s);
-    }
-    slowEnvelope = slow;
-    mainEnvelope = main;
+    double buffer[kHistory + kMaxRun];
+    std::memcpy(buffer, history, sizeof history);
+    std::memcpy(buffer + kHistory, values, sizeof(double) * static_cast<unsigned>(n));
+    for (int i = kHistory + n; i < kHistory + kMaxRun; ++i)
+        buffer[i] = 0.0; // padding, read only for maxima past n
     // The whole history moves on by n, so that a longer window set later finds its earlier levels.
-    const int shift = n < kHistory ? n : kHistory;
-    for (int k = 0; k < kHistory - shift; ++k)
-        history[k] = history[k + shift];
-    for (int k = kHistory - shift; k < kHistory; ++k)
-        history[k] = levels[n - (kHistory - k)];
-    std::memcpy(gainValues, values, sizeof(double) * static_cast<unsigned>(n));
+    std::memcpy(history, buffer + n, sizeof history);
+    double window[kMaxRun];
+    windowMaximaOf(buffer, windowLength, window);
+    // The knee (overFor) four lanes at a time, with every candidate computed.
+    typedef double Lanes __attribute__((vector_size(32)));
+    const Lanes a = Lanes{} + s.kneeHalfWidth, k = Lanes{} + s.kneeScale, zero = {};
+    for (int i = 0; i < n; i += 4)
+    {
+        Lanes w;
+        std::memcpy(&w, window + i, sizeof w);
+        const Lanes d = w + kThresholdOffset;
+        const Lanes e = (d + a) * 0.5;
+        const Lanes curve = (e + e * d * k) * 0.5;
+        const Lanes knee = e < zero ? zero : curve;
+        const Lanes over = d - a >= zero ? d : knee;
+        std::memcpy(values + i, &over, sizeof over);
+    }
 }
 
 inline void CGainComputer::stepLevels(const double* levels, double* gainValues, int n, const Settings& s)
 {
-    switch (windowLength)
-    {
-    case kWindowAtRateFactor1:
-        stepLevelsOf<kWindowAtRateFactor1>(levels, gainValues, n, s);
-        break;
-    case 2 * kWindowAtRateFactor1:
-        stepLevelsOf<2 * kWindowAtRateFactor1>(levels, gainValues, n, s);
-        break;
-    case kMaxWindow:
-        stepLevelsOf<kMaxWindow>(levels, gainValues, n, s);
-        break;
-    default:
-        for (int i = 0; i < n; ++i)
-            gainValues[i] = stepLevel(levels[i], s);
-        break;
-    }
+    double values[kMaxRun];
+    std::memcpy(values, levels, sizeof(double) * static_cast<unsigned>(n));
+    oversOf(values, n, s);
+    if (n < 1)
+        return;
+    EnvelopeRun run(*this, s);
+    run.start(values[0]);
+    for (int i = 0; i + 1 < n; ++i)
+        gainValues[i] = run.step(values[i + 1]);
+    gainValues[n - 1] = run.finish();
+    run.commit();
 }
 
 inline double CGainComputer::stepLevel(double level, const Settings& settings)
@@ -252,7 +283,8 @@ inline double CGainComputer::stepLevel(double level, const Settings& settings)
     for (int k = 0; k + 1 < kHistory; ++k)
         history[k] = history[k + 1];
     history[kHistory - 1] = level;
-    return stepEnvelopes(slowEnvelope, mainEnvelope, slowRise, slowFall, window, settings);
+    return stepEnvelopes(slowEnvelope, mainEnvelope, slowRise, slowFall,
+                         overFor(window + kThresholdOffset, settings), settings);
 }
 
 inline double CGainComputer::computeGain(double peak, double& gainValue, const Settings& settings)

@@ -1,11 +1,8 @@
 #include "engine/CLimiterEngine.h"
 
-#include "engine/LogUnitRuns.h"
-#include "engine/RunPeaks.h"
+#include "engine/EngineRuns.h"
 
 #include <cstring>
-
-using RunPeaks::raiseRun;
 
 static_assert(CLimiterEngine::kRunLength <= CGainComputer::kMaxRun);
 
@@ -119,365 +116,57 @@ void CLimiterEngine::publishBypassed(const RunMeters& run)
     meters[kMeterGainMinimum].store(0.0, std::memory_order_relaxed);
 }
 
-// Auto Comp gains of a run from its estimates, in three passes (only the middle one has state). estimate and
-// gain may be the same array.
-inline void CLimiterEngine::autoCompGains(double* estimate, double* gain, int n)
-{
-    LogUnitRuns::levelsOf(estimate, gain, n, 2.0, CAutoComp::kLevelOffset); // CAutoComp::levelOf
-    for (int i = 0; i < n; ++i)
-        gain[i] = autoCompGain.stepLevel(gain[i]);
-    LogUnitRuns::limitedGainsOf(gain, gain, n); // CAutoComp::gainOf
-}
-
-// The stereo chain over a run, in passes: each pass is a short loop whose iterations the processor can
-// overlap, where one long per-sample body would leave it waiting on each sample's chain of dependent steps.
-// Every quantity still goes through the same operations in the same order as sample-by-sample processing.
-// The stateless conversions (levels, linear gains) run four samples at a time (LogUnitRuns.h).
-//   1 input: guard substitution, DC blocker, input gain, look-ahead delay, peak; both gain smoothings; then
-//     the peak levels
-//   2 gain computer (window, knee, slow and main envelopes) giving the gain value G
-//   3 linear gains
-//   4 gain applied, enhance delay, envelope and curve, output gain; without the estimate also the over
-//     delay, dither and output meters (so 5 and 6 are skipped)
-//   5 reconstruction estimates, then the Auto Comp gains
-//   6 over delay and Auto Comp gain, then dither, then output meters
-// Glossary: a look-ahead output (post-gain scale, threshold 0.125); y output-scaled (full scale 1.0).
-template <class TSample>
-void CLimiterEngine::runStereo(const Snapshot& s, RunMeters& m, const TSample* inL, const TSample* inR,
-                               double* outL, double* outR, int n)
-{
-    double aL[kRunLength], aR[kRunLength], gain[kRunLength], scale[kRunLength];
-    double level[kRunLength] = {}; // only the first n are used, but the compiler cannot see that
-    const double guardAtStart = denormalGuard;
-    const double k = smoothingCoefficient;
-
-    // Everything the loop carries or reads lives in locals: the ring writes of the look-ahead delay could
-    // otherwise alias them and force a reload or store of each on every sample.
-    const double dcK = dcCoefficient, inputTarget = s.inputTarget, outputTarget = s.outputTarget;
-    double dcL = dcStateL, dcR = dcStateR, gainIn = inputGain, gainOut = outputGain;
-    double inPeakL = m.peak[kMeterInputL], inPeakR = m.peak[kMeterInputR];
-    double postPeakL = m.peak[kMeterPostGainL], postPeakR = m.peak[kMeterPostGainR];
-    for (int i = 0; i < n; ++i)
-    {
-        const double guard = (i & 1) ? -guardAtStart : guardAtStart;
-        scale[i] = gainOut * 8.0;
-        gainOut += (outputTarget - gainOut + guard) * k;
-        double xL = admit(inL[i], guard);
-        double xR = admit(inR[i], guard);
-        dcL += (xL - dcL) * dcK;
-        dcR += (xR - dcR) * dcK;
-        xL -= dcL;
-        xR -= dcR;
-        raiseRun(inPeakL, std::fabs(xL));
-        raiseRun(inPeakR, std::fabs(xR));
-        xL *= gainIn;
-        xR *= gainIn;
-        const double magL = std::fabs(xL);
-        const double magR = std::fabs(xR);
-        raiseRun(postPeakL, magL);
-        raiseRun(postPeakR, magR);
-        lookAhead.process(xL, xR);
-        aL[i] = xL;
-        aR[i] = xR;
-        level[i] = magL > magR ? magL : magR;
-        gainIn += (inputTarget - gainIn + guard) * k;
-    }
-    dcStateL = dcL;
-    dcStateR = dcR;
-    inputGain = gainIn;
-    outputGain = gainOut;
-    m.peak[kMeterInputL] = inPeakL;
-    m.peak[kMeterInputR] = inPeakR;
-    m.peak[kMeterPostGainL] = postPeakL;
-    m.peak[kMeterPostGainR] = postPeakR;
-    // The levels after the loop: the logarithm is long but has no state, so a whole run goes through it in
-    // vector lanes.
-    LogUnitRuns::levelsOf(level, level, n, 1.0, 0.0); // CGainComputer::levelOf
-
-    gainComputer.stepLevels(level, gain, n, s.gain);
-    double gainMinimum = m.gainMinimum;
-    for (int i = 0; i < n; ++i)
-        gainMinimum = gain[i] < gainMinimum ? gain[i] : gainMinimum;
-    m.gainMinimum = gainMinimum;
-
-    LogUnitRuns::limitedGainsOf(gain, gain, n); // CGainComputer::gainFor
-
-    // Without the estimate there is nothing to wait for between the output gain and the over delay, so the
-    // over delay, dither and output peaks run in this loop: the enhance envelope and the dither's error
-    // feedback are independent recursions, and side by side the processor overlaps their latencies.
-    const bool tailInThisLoop = !s.reconstruct;
-    const bool ditherInThisLoop = tailInThisLoop && s.ditherOn;
-    double outPeakL = m.peak[kMeterOutputL], outPeakR = m.peak[kMeterOutputR];
-    CDither::StereoRun ditherRun(dither);
-    for (int i = 0; i < n; ++i)
-    {
-        double eL = aL[i] * gain[i];
-        double eR = aR[i] * gain[i];
-        const double absL = std::fabs(eL);
-        const double absR = std::fabs(eR);
-        enhanceDelay.process(eL, eR);
-        const double l = enhance.stepEnvelope(absL > absR ? absL : absR, s.curve);
-        double yL = CEnhanceShaper::shape(eL, l, s.curve) * scale[i];
-        double yR = CEnhanceShaper::shape(eR, l, s.curve) * scale[i];
-        if (tailInThisLoop)
-        {
-            overDelay.process(yL, yR);
-            if (ditherInThisLoop)
-                ditherRun.process(yL, yR, s.dither);
-            raiseRun(outPeakL, std::fabs(yL));
-            raiseRun(outPeakR, std::fabs(yR));
-        }
-        outL[i] = yL;
-        outR[i] = yR;
-    }
-
-    if (s.reconstruct)
-    {
-        double peakL = m.peak[kMeterReconstructionL], peakR = m.peak[kMeterReconstructionR];
-        double estimateL[kRunLength], estimateR[kRunLength];
-        CReconstructionEstimator::estimateRunStereo(reconstructionL, reconstructionR, outL, outR, estimateL,
-                                                    estimateR, n);
-        for (int i = 0; i < n; ++i)
-        {
-            const double estL = estimateL[i], estR = estimateR[i];
-            raiseRun(peakL, estL);
-            raiseRun(peakR, estR);
-            level[i] = estL > estR ? estL : estR;
-        }
-        m.peak[kMeterReconstructionL] = peakL;
-        m.peak[kMeterReconstructionR] = peakR;
-        if (s.autoComp)
-            autoCompGains(level, gain, n);
-    }
-
-    const bool applyAutoComp = s.autoComp, ditherOn = s.ditherOn;
-    if (!tailInThisLoop)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            double yL = outL[i];
-            double yR = outR[i];
-            overDelay.process(yL, yR);
-            if (applyAutoComp)
-            {
-                yL *= gain[i];
-                yR *= gain[i];
-            }
-            outL[i] = yL;
-            outR[i] = yR;
-        }
-        if (ditherOn)
-            ditherRun.processRun(outL, outR, n, s.dither);
-        for (int i = 0; i < n; ++i)
-        {
-            raiseRun(outPeakL, std::fabs(outL[i]));
-            raiseRun(outPeakR, std::fabs(outR[i]));
-        }
-    }
-    m.peak[kMeterOutputL] = outPeakL;
-    m.peak[kMeterOutputR] = outPeakR;
-}
-
-// The same passes for one channel; the right meters stay at zero.
-template <class TSample>
-void CLimiterEngine::runMono(const Snapshot& s, RunMeters& m, const TSample* in, double* out, int n)
-{
-    double a[kRunLength], gain[kRunLength], scale[kRunLength];
-    double level[kRunLength] = {}; // only the first n are used, but the compiler cannot see that
-    const double guardAtStart = denormalGuard;
-    const double k = smoothingCoefficient;
-
-    const double dcK = dcCoefficient, inputTarget = s.inputTarget, outputTarget = s.outputTarget;
-    double dc = dcStateL, gainIn = inputGain, gainOut = outputGain;
-    double inPeak = m.peak[kMeterInputL], postPeak = m.peak[kMeterPostGainL];
-    for (int i = 0; i < n; ++i)
-    {
-        const double guard = (i & 1) ? -guardAtStart : guardAtStart;
-        scale[i] = gainOut * 8.0;
-        gainOut += (outputTarget - gainOut + guard) * k;
-        double x = admit(in[i], guard);
-        dc += (x - dc) * dcK;
-        x -= dc;
-        raiseRun(inPeak, std::fabs(x));
-        x *= gainIn;
-        const double mag = std::fabs(x);
-        raiseRun(postPeak, mag);
-        a[i] = lookAhead.process(x);
-        level[i] = mag;
-        gainIn += (inputTarget - gainIn + guard) * k;
-    }
-    dcStateL = dc;
-    inputGain = gainIn;
-    outputGain = gainOut;
-    m.peak[kMeterInputL] = inPeak;
-    m.peak[kMeterPostGainL] = postPeak;
-    LogUnitRuns::levelsOf(level, level, n, 1.0, 0.0); // CGainComputer::levelOf
-
-    gainComputer.stepLevels(level, gain, n, s.gain);
-    double gainMinimum = m.gainMinimum;
-    for (int i = 0; i < n; ++i)
-        gainMinimum = gain[i] < gainMinimum ? gain[i] : gainMinimum;
-    m.gainMinimum = gainMinimum;
-
-    LogUnitRuns::limitedGainsOf(gain, gain, n); // CGainComputer::gainFor
-
-    for (int i = 0; i < n; ++i)
-    {
-        const double g = a[i] * gain[i];
-        const double e = enhanceDelay.process(g);
-        const double l = enhance.stepEnvelope(std::fabs(g), s.curve);
-        out[i] = CEnhanceShaper::shape(e, l, s.curve) * scale[i];
-    }
-
-    if (s.reconstruct)
-    {
-        reconstructionL.estimateRun(out, level, n);
-        for (int i = 0; i < n; ++i)
-            raiseRun(m.peak[kMeterReconstructionL], level[i]);
-        if (s.autoComp)
-            autoCompGains(level, gain, n);
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        double y = overDelay.process(out[i]);
-        if (s.autoComp)
-            y *= gain[i];
-        out[i] = y;
-    }
-    if (s.ditherOn)
-        dither.processMonoRun(out, n, s.dither);
-    double outPeak = m.peak[kMeterOutputL];
-    for (int i = 0; i < n; ++i)
-        raiseRun(outPeak, std::fabs(out[i]));
-    m.peak[kMeterOutputL] = outPeak;
-}
-
-template <class TSample>
-void CLimiterEngine::runFramesStereo(const TSample* inL, const TSample* inR, double* outL, double* outR,
-                                     int n, bool bypass)
-{
-    const Snapshot s = loadSnapshot();
-    if (startPending)
-        startSettled(s, bypass);
-    RunMeters m;
-    runStereo(s, m, inL, inR, outL, outR, n);
-    // Settled processing takes only this test; the bypass delay stays idle.
-    if (bypass || bypassFill != 0)
-        switchRunStereo(inL, inR, outL, outR, n, bypass, m);
-    else
-        publish(m);
-}
-
-template <class TSample>
-void CLimiterEngine::runFramesMono(const TSample* in, double* out, int n, bool bypass)
-{
-    const Snapshot s = loadSnapshot();
-    if (startPending)
-        startSettled(s, bypass);
-    RunMeters m;
-    runMono(s, m, in, out, n);
-    if (bypass || bypassFill != 0)
-        switchRunMono(in, out, n, bypass, m);
-    else
-        publish(m);
-}
-
 void CLimiterEngine::processStereo(double inL, double inR, double* outL, double* outR)
 {
-    runFramesStereo(&inL, &inR, outL, outR, 1, false);
+    const double* in[2] = {&inL, &inR};
+    double* out[2] = {outL, outR};
+    EngineRuns::dispatch<2>(*this, in, out, 1, true, false, false);
 }
 
 void CLimiterEngine::processMono(double in, double* out)
 {
-    runFramesMono(&in, out, 1, false);
+    const double* from[1] = {&in};
+    EngineRuns::dispatch<1>(*this, from, &out, 1, true, false, false);
 }
 
 void CLimiterEngine::bypassStereo(double inL, double inR, double* outL, double* outR)
 {
-    runFramesStereo(&inL, &inR, outL, outR, 1, true);
+    const double* in[2] = {&inL, &inR};
+    double* out[2] = {outL, outR};
+    EngineRuns::dispatch<2>(*this, in, out, 1, true, true, false);
 }
 
 void CLimiterEngine::bypassMono(double in, double* out)
 {
-    runFramesMono(&in, out, 1, true);
+    const double* from[1] = {&in};
+    EngineRuns::dispatch<1>(*this, from, &out, 1, true, true, false);
 }
 
 // The guard flips after every frame, bypassed or not: the chain runs in both states.
-template <class TSample>
-void CLimiterEngine::processRunsStereo(const TSample* inL, const TSample* inR, TSample* outL, TSample* outR,
-                                       int count, bool replacing, bool bypass)
-{
-    for (int start = 0; start < count; start += kRunLength)
-    {
-        const int n = count - start < kRunLength ? count - start : kRunLength;
-        double l[kRunLength], r[kRunLength];
-        runFramesStereo(inL + start, inR + start, l, r, n, bypass);
-        for (int i = 0; i < n; ++i)
-        {
-            if (!bypass)
-                afterStereoSample();
-            if (replacing)
-            {
-                outL[start + i] = static_cast<TSample>(l[i]);
-                outR[start + i] = static_cast<TSample>(r[i]);
-            }
-            else
-            {
-                outL[start + i] += static_cast<TSample>(l[i]);
-                outR[start + i] += static_cast<TSample>(r[i]);
-            }
-        }
-        if (n & 1)
-            denormalGuard = -denormalGuard;
-        outputLeft = l[n - 1];
-        outputRight = r[n - 1];
-    }
-}
-
-template <class TSample>
-void CLimiterEngine::processRunsMono(const TSample* in, TSample* out, int count, bool replacing, bool bypass)
-{
-    for (int start = 0; start < count; start += kRunLength)
-    {
-        const int n = count - start < kRunLength ? count - start : kRunLength;
-        double y[kRunLength];
-        runFramesMono(in + start, y, n, bypass);
-        for (int i = 0; i < n; ++i)
-        {
-            if (!bypass)
-                afterMonoSample();
-            if (replacing)
-                out[start + i] = static_cast<TSample>(y[i]);
-            else
-                out[start + i] += static_cast<TSample>(y[i]);
-        }
-        if (n & 1)
-            denormalGuard = -denormalGuard;
-        outputLeft = y[n - 1];
-    }
-}
-
 void CLimiterEngine::processBlockMono(const double* in, double* out, int sampleCount, bool replacing,
                                       bool bypass)
 {
-    processRunsMono(in, out, sampleCount, replacing, bypass);
+    EngineRuns::dispatch<1>(*this, &in, &out, sampleCount, replacing, bypass, true);
 }
 
 void CLimiterEngine::processBlockMono(const float* in, float* out, int sampleCount, bool replacing,
                                       bool bypass)
 {
-    processRunsMono(in, out, sampleCount, replacing, bypass);
+    EngineRuns::dispatch<1>(*this, &in, &out, sampleCount, replacing, bypass, true);
 }
 
 void CLimiterEngine::processBlockStereo(const double* inL, const double* inR, double* outL, double* outR,
                                         int sampleCount, bool replacing, bool bypass)
 {
-    processRunsStereo(inL, inR, outL, outR, sampleCount, replacing, bypass);
+    const double* in[2] = {inL, inR};
+    double* out[2] = {outL, outR};
+    EngineRuns::dispatch<2>(*this, in, out, sampleCount, replacing, bypass, true);
 }
 
 void CLimiterEngine::processBlockStereo(const float* inL, const float* inR, float* outL, float* outR,
                                         int sampleCount, bool replacing, bool bypass)
 {
-    processRunsStereo(inL, inR, outL, outR, sampleCount, replacing, bypass);
+    const float* in[2] = {inL, inR};
+    float* out[2] = {outL, outR};
+    EngineRuns::dispatch<2>(*this, in, out, sampleCount, replacing, bypass, true);
 }

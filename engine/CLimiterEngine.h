@@ -150,24 +150,17 @@ class CLimiterEngine final : public CSampleProcessor
         double gainMinimum = 0.0;
     };
 
+    // The chain over whole runs of frames, in passes (EngineRuns.h and EngineRunParts.h, used by
+    // CLimiterEngine.cpp only).
+    friend struct EngineRunParts;
+    friend struct EngineRuns;
+
     Snapshot loadSnapshot() const;
     void publish(const RunMeters& run);
     // Meters of the bypassed state: input, post-gain and output peaks; the gain minimum held at 0.
     void publishBypassed(const RunMeters& run);
     // The settled start, on the first run after reset with the settings then in force.
     void startSettled(const Snapshot& s, bool bypass);
-    // One run of frames: the chain, and the bypass path and crossfade when bypassed or switching.
-    template <class TSample>
-    void runFramesStereo(const TSample* inL, const TSample* inR, double* outL, double* outR, int n,
-                         bool bypass);
-    template <class TSample> void runFramesMono(const TSample* in, double* out, int n, bool bypass);
-    // The bypass delay line and the fade over a run whose processed output is in outL/outR; m holds the
-    // run's processing meters. Publishes the meters of the state asked for.
-    template <class TSample>
-    void switchRunStereo(const TSample* inL, const TSample* inR, double* outL, double* outR, int n,
-                         bool bypass, RunMeters& m);
-    template <class TSample>
-    void switchRunMono(const TSample* in, double* out, int n, bool bypass, RunMeters& m);
     // One step of the fade toward the state asked for, for a sample whose bypass output is valid.
     void stepFade(bool bypass)
     {
@@ -185,19 +178,6 @@ class CLimiterEngine final : public CSampleProcessor
             return bypassed; // exactly, signed zeros included
         return processed * (1.0 - t) + bypassed * t;
     }
-    // The chain over a run of at most kRunLength samples. The guard alternates from its current value; the
-    // caller flips the member.
-    template <class TSample>
-    void runStereo(const Snapshot& s, RunMeters& m, const TSample* inL, const TSample* inR, double* outL,
-                   double* outR, int n);
-    template <class TSample>
-    void runMono(const Snapshot& s, RunMeters& m, const TSample* in, double* out, int n);
-    void autoCompGains(double* estimate, double* gain, int n);
-    template <class TSample>
-    void processRunsStereo(const TSample* inL, const TSample* inR, TSample* outL, TSample* outR, int count,
-                           bool replacing, bool bypass);
-    template <class TSample>
-    void processRunsMono(const TSample* in, TSample* out, int count, bool replacing, bool bypass);
 
     void raise(int index, double value)
     {

@@ -1,5 +1,6 @@
 #include "engine/CReconstructionEstimator.h"
 
+#include "engine/CpuDispatch.h"
 #include "engine/ReconstructionFilterTable.h"
 
 #include <cstdint>
@@ -9,9 +10,21 @@ static_assert(kReconstructionTaps == 4 * CReconstructionEstimator::kHistory);
 
 namespace
 {
-// Four lanes, one frame each. On a machine without AVX the compiler splits each operation in two.
-typedef double Lanes __attribute__((vector_size(32)));
-typedef std::uint64_t Bits __attribute__((vector_size(32)));
+// Vectors of W lanes, one frame each: four (on a machine without AVX the compiler splits each operation in
+// two), or eight for AVX-512.
+template <int W> struct Vector;
+template <> struct Vector<4>
+{
+    typedef double Lanes __attribute__((vector_size(32)));
+    typedef std::uint64_t Bits __attribute__((vector_size(32)));
+};
+template <> struct Vector<8>
+{
+    typedef double Lanes __attribute__((vector_size(64)));
+    typedef std::uint64_t Bits __attribute__((vector_size(64)));
+};
+using Lanes = Vector<4>::Lanes; // the side-by-side sums of single frames
+using Bits = Vector<4>::Bits;
 
 constexpr int kLanes = 4;
 constexpr int kHistory = CReconstructionEstimator::kHistory;
@@ -29,22 +42,22 @@ constexpr int kCentre = kPairs;
 // difference of each pair of samples serve both pairs of phases. max(|S + D|, |S - D|) is |S| + |D| bit for
 // bit, so the estimate needs no phase output of its own.
 //
-// Each tap is stored four times, once per lane, so that it is one plain vector load.
-struct FoldedTaps
+// Each tap is stored once per lane, so that it is one plain vector load.
+template <int W> struct FoldedTaps
 {
-    double even[2][kPairs + 1][kLanes];
-    double odd[2][kPairs][kLanes];
+    double even[2][kPairs + 1][W];
+    double odd[2][kPairs][W];
 };
 
-constexpr FoldedTaps foldTaps()
+template <int W> constexpr FoldedTaps<W> foldTaps()
 {
-    FoldedTaps t{};
+    FoldedTaps<W> t{};
     for (int pair = 0; pair < 2; ++pair)
         for (int k = 0; k <= kPairs; ++k)
         {
             const double a = kReconstructionFilter[4 * k + pair];
             const double mirrored = kReconstructionFilter[4 * (kLast - k) + pair];
-            for (int lane = 0; lane < kLanes; ++lane)
+            for (int lane = 0; lane < W; ++lane)
             {
                 t.even[pair][k][lane] = (a + mirrored) * 0.5;
                 if (k < kPairs)
@@ -54,7 +67,11 @@ constexpr FoldedTaps foldTaps()
     return t;
 }
 
-alignas(32) constexpr FoldedTaps kFolded = foldTaps();
+template <int W> struct Folded
+{
+    alignas(64) static constexpr FoldedTaps<W> taps = foldTaps<W>();
+};
+constexpr const FoldedTaps<4>& kFolded = Folded<4>::taps;
 
 // The same taps for one frame at a time, with the four sums side by side in the lanes: s of phases 0 and 3,
 // s of phases 1 and 2, then their d.
@@ -87,60 +104,68 @@ alignas(32) constexpr SideBySideTaps kSideBySide = sideBySide();
 // With Pinned (AVX builds only, where the four lanes fit one register) the empty asm holds a loaded vector in
 // a register, so that the compiler cannot fold the load into each of its uses and load it again for every
 // one: the loads, not the arithmetic, would then bound the loop.
-template <bool Pinned> __attribute__((always_inline)) inline void load(Lanes& v, const double* from)
+template <bool Pinned, class V> __attribute__((always_inline)) inline void load(V& v, const double* from)
 {
     std::memcpy(&v, from, sizeof v);
 #if defined(__GNUC__) && !defined(__clang__)
     // GCC accepts the register constraint here; clang checks it before the AVX target applies, and schedules
-    // the loads well enough without it.
+    // the loads well enough without it. "v" admits all 32 registers of AVX-512.
     if constexpr (Pinned)
-        __asm__("" : "+x"(v));
+    {
+        if constexpr (sizeof v == 64)
+            __asm__("" : "+v"(v));
+        else
+            __asm__("" : "+x"(v));
+    }
 #endif
 }
 
-__attribute__((always_inline)) inline void magnitude(Lanes& v)
+template <class V> __attribute__((always_inline)) inline void magnitude(V& v)
 {
-    Bits bits;
+    typedef std::uint64_t B __attribute__((vector_size(sizeof(V))));
+    B bits;
     std::memcpy(&bits, &v, sizeof bits);
     bits &= ~(std::uint64_t{1} << 63);
     std::memcpy(&v, &bits, sizeof v);
 }
 
-// The sum and difference of the pair of samples k and 54 - k of four frames.
-template <bool Pinned>
-__attribute__((always_inline)) inline void pairOf(const double* newest, int k, Lanes& sum, Lanes& difference)
+// The sum and difference of the pair of samples k and 54 - k of W frames.
+template <bool Pinned, class V>
+__attribute__((always_inline)) inline void pairOf(const double* newest, int k, V& sum, V& difference)
 {
-    Lanes nearer, farther;
+    V nearer, farther;
     load<Pinned>(nearer, newest - k);
     load<Pinned>(farther, newest - (kLast - k));
     sum = nearer + farther;
     difference = nearer - farther;
 }
 
-// The folded sums of a group of four frames: s and d for both pairs of phases.
-struct Sums
+// The folded sums of a group of W frames: s and d for both pairs of phases.
+template <int W> struct Sums
 {
-    Lanes s0, s1, d0, d1;
+    typename Vector<W>::Lanes s0, s1, d0, d1;
 };
 
-// The folded sums of G groups of four frames (lane i of group g is the frame whose newest sample is
+// The folded sums of G groups of W frames (lane i of group g is the frame whose newest sample is
 // newest[g][i]); the groups share each load of the taps. Every sum is one chain: the centre's term, then
-// k = 0 to 26. The mul and add stay separate (no contraction), so both compiled variants give identical
+// k = 0 to 26. The mul and add stay separate (no contraction), so every compiled variant gives identical
 // results; every lane of every group goes through the same operations in the same order, so a frame's result
-// does not depend on its lane or on how frames are grouped.
-template <bool Pinned, int G>
-__attribute__((always_inline)) inline void foldedSums(const double* const (&newest)[G], Sums (&out)[G])
+// does not depend on its lane, on the width of the vectors or on how frames are grouped.
+template <int W, bool Pinned, int G>
+__attribute__((always_inline)) inline void foldedSums(const double* const (&newest)[G], Sums<W> (&out)[G])
 {
-    Lanes e0, e1, o0, o1, c0, c1;
-    load<Pinned>(c0, kFolded.even[0][kCentre]);
-    load<Pinned>(c1, kFolded.even[1][kCentre]);
-    load<Pinned>(e0, kFolded.even[0][0]);
-    load<Pinned>(e1, kFolded.even[1][0]);
-    load<Pinned>(o0, kFolded.odd[0][0]);
-    load<Pinned>(o1, kFolded.odd[1][0]);
+    using V = typename Vector<W>::Lanes;
+    const FoldedTaps<W>& taps = Folded<W>::taps;
+    V e0, e1, o0, o1, c0, c1;
+    load<Pinned>(c0, taps.even[0][kCentre]);
+    load<Pinned>(c1, taps.even[1][kCentre]);
+    load<Pinned>(e0, taps.even[0][0]);
+    load<Pinned>(e1, taps.even[1][0]);
+    load<Pinned>(o0, taps.odd[0][0]);
+    load<Pinned>(o1, taps.odd[1][0]);
     for (int g = 0; g < G; ++g)
     {
-        Lanes centre, sum, difference;
+        V centre, sum, difference;
         load<Pinned>(centre, newest[g] - kCentre);
         pairOf<Pinned>(newest[g], 0, sum, difference);
         out[g].s0 = c0 * centre;
@@ -152,13 +177,13 @@ __attribute__((always_inline)) inline void foldedSums(const double* const (&newe
     }
     for (int k = 1; k < kPairs; ++k)
     {
-        load<Pinned>(e0, kFolded.even[0][k]);
-        load<Pinned>(e1, kFolded.even[1][k]);
-        load<Pinned>(o0, kFolded.odd[0][k]);
-        load<Pinned>(o1, kFolded.odd[1][k]);
+        load<Pinned>(e0, taps.even[0][k]);
+        load<Pinned>(e1, taps.even[1][k]);
+        load<Pinned>(o0, taps.odd[0][k]);
+        load<Pinned>(o1, taps.odd[1][k]);
         for (int g = 0; g < G; ++g)
         {
-            Lanes sum, difference;
+            V sum, difference;
             pairOf<Pinned>(newest[g], k, sum, difference);
             out[g].s0 += e0 * sum;
             out[g].s1 += e1 * sum;
@@ -169,36 +194,37 @@ __attribute__((always_inline)) inline void foldedSums(const double* const (&newe
 }
 
 // The estimates of a group from its sums: max(|y_0|, |y_1|, |y_2|, |y_3|).
-__attribute__((always_inline)) inline void largestOf(const Sums& group, Lanes& largest)
+template <int W>
+__attribute__((always_inline)) inline void largestOf(const Sums<W>& group, typename Vector<W>::Lanes& largest)
 {
-    Sums f = group;
+    Sums<W> f = group;
     magnitude(f.s0);
     magnitude(f.d0);
     magnitude(f.s1);
     magnitude(f.d1);
-    const Lanes outer = f.s0 + f.d0; // the larger of |y_0| and |y_3|
-    const Lanes inner = f.s1 + f.d1; // the larger of |y_1| and |y_2|
+    const typename Vector<W>::Lanes outer = f.s0 + f.d0; // the larger of |y_0| and |y_3|
+    const typename Vector<W>::Lanes inner = f.s1 + f.d1; // the larger of |y_1| and |y_2|
     largest = outer > inner ? outer : inner;
 }
 
-// Estimates of the whole groups of four frames of G sequences of n frames: frame i of sequence g has its
-// newest sample at newest[g][i] and its estimate goes to estimate[g][i]. Returns how many frames of each
-// sequence were done.
-template <bool Pinned, int G>
+// Estimates of the whole groups of W frames of G sequences of n frames: frame i of sequence g has its newest
+// sample at newest[g][i] and its estimate goes to estimate[g][i]. Returns how many frames of each sequence
+// were done.
+template <int W, bool Pinned, int G>
 __attribute__((always_inline)) inline int filterGroups(const double* const (&newest)[G],
                                                        double* const (&estimate)[G], int n)
 {
     int first = 0;
-    for (; first + kLanes <= n; first += kLanes)
+    for (; first + W <= n; first += W)
     {
         const double* groups[G];
         for (int g = 0; g < G; ++g)
             groups[g] = newest[g] + first;
-        Sums f[G];
-        foldedSums<Pinned>(groups, f);
+        Sums<W> f[G];
+        foldedSums<W, Pinned>(groups, f);
         for (int g = 0; g < G; ++g)
         {
-            Lanes largest;
+            typename Vector<W>::Lanes largest;
             largestOf(f[g], largest);
             std::memcpy(estimate[g] + first, &largest, sizeof largest);
         }
@@ -262,18 +288,32 @@ __attribute__((always_inline)) inline void filterFrames(const double* const (&ne
             estimate[g][f] = frameEstimate(sums[g * F + f]);
 }
 
-// Estimates of G sequences of n frames: whole groups of four frames, then the rest as single frames.
-template <bool Pinned, int G>
+// Estimates of G sequences of n frames: whole groups of W frames, a group of four if at least four are left
+// (W = 8), then the rest as single frames.
+template <int W, bool Pinned, int G>
 __attribute__((always_inline)) inline void filterBody(const double* const (&newest)[G],
                                                       double* const (&estimate)[G], int n)
 {
-    const int done = filterGroups<Pinned, G>(newest, estimate, n);
+    int done = filterGroups<W, Pinned, G>(newest, estimate, n);
     const double* rest[G];
     double* restEstimates[G];
     for (int g = 0; g < G; ++g)
     {
         rest[g] = newest[g] + done;
         restEstimates[g] = estimate[g] + done;
+    }
+    if constexpr (W > kLanes)
+    {
+        if (n - done >= kLanes)
+        {
+            filterGroups<kLanes, Pinned, G>(rest, restEstimates, kLanes);
+            done += kLanes;
+            for (int g = 0; g < G; ++g)
+            {
+                rest[g] += kLanes;
+                restEstimates[g] += kLanes;
+            }
+        }
     }
     switch (n - done)
     {
@@ -291,45 +331,73 @@ __attribute__((always_inline)) inline void filterBody(const double* const (&newe
     }
 }
 
-// One sequence: groups of eight frames as two sequences side by side, then the rest.
-template <bool Pinned>
+// One sequence: groups of 2 W frames as two sequences side by side, then the rest.
+template <int W, bool Pinned>
 __attribute__((always_inline)) inline void filterMonoBody(const double* newest, double* estimate, int n)
 {
-    const int half = (n / (2 * kLanes)) * kLanes;
-    filterGroups<Pinned, 2>({newest, newest + half}, {estimate, estimate + half}, half);
-    filterBody<Pinned, 1>({newest + 2 * half}, {estimate + 2 * half}, n - 2 * half);
+    const int half = (n / (2 * W)) * W;
+    filterGroups<W, Pinned, 2>({newest, newest + half}, {estimate, estimate + half}, half);
+    filterBody<W, Pinned, 1>({newest + 2 * half}, {estimate + 2 * half}, n - 2 * half);
 }
 
-// Compiled for AVX2 and for the baseline; kUseAvx2 picks one. Chosen once at load time by a plain static
-// initializer rather than an ifunc: resolvers run before the sanitizer runtimes are initialised.
+// Compiled for AVX-512, AVX2 and the baseline; CpuDispatch picks one.
+__attribute__((target("avx512f"))) void filterMonoAvx512(const double* newest, double* estimate, int n)
+{
+    filterMonoBody<8, true>(newest, estimate, n);
+}
+
 __attribute__((target("avx2"))) void filterMonoAvx2(const double* newest, double* estimate, int n)
 {
-    filterMonoBody<true>(newest, estimate, n);
+    filterMonoBody<4, true>(newest, estimate, n);
 }
 
 void filterMonoBaseline(const double* newest, double* estimate, int n)
 {
-    filterMonoBody<false>(newest, estimate, n);
+    filterMonoBody<4, false>(newest, estimate, n);
+}
+
+__attribute__((target("avx512f"))) void filterStereoAvx512(const double* const (&newest)[2],
+                                                          double* const (&estimate)[2], int n)
+{
+    filterBody<8, true, 2>(newest, estimate, n);
 }
 
 __attribute__((target("avx2"))) void filterStereoAvx2(const double* const (&newest)[2],
                                                       double* const (&estimate)[2], int n)
 {
-    filterBody<true, 2>(newest, estimate, n);
+    filterBody<4, true, 2>(newest, estimate, n);
 }
 
 void filterStereoBaseline(const double* const (&newest)[2], double* const (&estimate)[2], int n)
 {
-    filterBody<false, 2>(newest, estimate, n);
+    filterBody<4, false, 2>(newest, estimate, n);
 }
 
-bool cpuHasAvx2()
+void filterMono(const double* newest, double* estimate, int n)
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    switch (CpuDispatch::level())
+    {
+    case CpuDispatch::ELevel::avx512:
+        return filterMonoAvx512(newest, estimate, n);
+    case CpuDispatch::ELevel::avx2:
+        return filterMonoAvx2(newest, estimate, n);
+    default:
+        return filterMonoBaseline(newest, estimate, n);
+    }
 }
 
-const bool kUseAvx2 = cpuHasAvx2();
+void filterStereo(const double* const (&newest)[2], double* const (&estimate)[2], int n)
+{
+    switch (CpuDispatch::level())
+    {
+    case CpuDispatch::ELevel::avx512:
+        return filterStereoAvx512(newest, estimate, n);
+    case CpuDispatch::ELevel::avx2:
+        return filterStereoAvx2(newest, estimate, n);
+    default:
+        return filterStereoBaseline(newest, estimate, n);
+    }
+}
 
 inline double clamped(double x)
 {
@@ -368,10 +436,7 @@ void CReconstructionEstimator::estimateRun(const double* x, double* estimate, in
     {
         const int count = n - done < kPiece ? n - done : kPiece;
         const double* newest = append(x + done, count);
-        if (kUseAvx2)
-            filterMonoAvx2(newest, estimate + done, count);
-        else
-            filterMonoBaseline(newest, estimate + done, count);
+        filterMono(newest, estimate + done, count);
     }
 }
 
@@ -398,10 +463,7 @@ void CReconstructionEstimator::estimateRunStereo(CReconstructionEstimator& left,
         const int count = n - done < kPiece ? n - done : kPiece;
         const double* const newest[2] = {left.append(xL + done, count), right.append(xR + done, count)};
         double* const estimates[2] = {estimateL + done, estimateR + done};
-        if (kUseAvx2)
-            filterStereoAvx2(newest, estimates, count);
-        else
-            filterStereoBaseline(newest, estimates, count);
+        filterStereo(newest, estimates, count);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/LogUnitRuns.h"
 
+#include "engine/CpuDispatch.h"
 #include "engine/LogUnits.h"
 
 #include <cstdint>
@@ -7,13 +8,14 @@
 
 namespace
 {
-// Four lanes; on a machine without AVX the compiler splits each operation in two.
-typedef double Doubles __attribute__((vector_size(32)));
-typedef std::int64_t Int64s __attribute__((vector_size(32)));
-typedef std::uint64_t Bits __attribute__((vector_size(32)));
-typedef std::int32_t Int32s __attribute__((vector_size(16)));
-
-constexpr int kLanes = 4;
+// W lanes: four (on a machine without AVX the compiler splits each operation in two), or eight for AVX-512.
+template <int W> struct Vectors
+{
+    typedef double Doubles __attribute__((vector_size(8 * W)));
+    typedef std::int64_t Int64s __attribute__((vector_size(8 * W)));
+    typedef std::uint64_t Bits __attribute__((vector_size(8 * W)));
+    typedef std::int32_t Int32s __attribute__((vector_size(4 * W)));
+};
 
 // The bits of one vector as another type.
 template <class TTo, class TFrom>
@@ -29,8 +31,13 @@ __attribute__((always_inline)) inline void reinterpret(const TFrom& v, TTo& to)
 // LogUnits::log2 for normal x > 0, lane by lane (the callers floor their inputs at 1e-8, so the subnormal
 // rescaling of the scalar function never applies). The exponent e is formed in double arithmetic from the
 // exponent field (exact for these small integers), which is the value the scalar function converts.
-__attribute__((always_inline)) inline void log2Lanes(const Doubles& x, Doubles& y)
+template <int W>
+__attribute__((always_inline)) inline void log2Lanes(const typename Vectors<W>::Doubles& x,
+                                                     typename Vectors<W>::Doubles& y)
 {
+    using Doubles = typename Vectors<W>::Doubles;
+    using Bits = typename Vectors<W>::Bits;
+    using Int32s = typename Vectors<W>::Int32s;
     constexpr std::uint64_t kMantissa = (std::uint64_t{1} << 52) - 1;
     constexpr std::uint64_t kSqrt2Mantissa = 0x6A09E667F3BCDull;
     Bits bits;
@@ -57,15 +64,20 @@ __attribute__((always_inline)) inline void log2Lanes(const Doubles& x, Doubles& 
                            z * (0.4121985831111324 + z * (0.3205988979753252 + z * 0.2623081892525388)));
     const Doubles fraction = s * 2.8853900817779268 + s * (z * p);
     Doubles table;
-    for (int i = 0; i < kLanes; ++i)
+    for (int i = 0; i < W; ++i)
         table[i] = LogUnits::Detail::kLog2Table[j[i] + 5];
     y = e + (table + fraction);
 }
 
 // LogUnits::exp2 lane by lane. Lanes at or below -1022 (or NaN) are computed from a harmless stand-in and
 // replaced by 0 at the end; k fits 32 bits because x is clamped to 1023.
-__attribute__((always_inline)) inline void exp2Lanes(const Doubles& x, Doubles& y)
+template <int W>
+__attribute__((always_inline)) inline void exp2Lanes(const typename Vectors<W>::Doubles& x,
+                                                     typename Vectors<W>::Doubles& y)
 {
+    using Doubles = typename Vectors<W>::Doubles;
+    using Int64s = typename Vectors<W>::Int64s;
+    using Int32s = typename Vectors<W>::Int32s;
     const Int64s inRange = x > -1022.0;
     Doubles clamped = x > 1023.0 ? Doubles{} + 1023.0 : x;
     clamped = inRange ? clamped : Doubles{};
@@ -82,7 +94,7 @@ __attribute__((always_inline)) inline void exp2Lanes(const Doubles& x, Doubles& 
                             r * (0.0013333558146428443 +
                                  r * (0.0001540353039338161 + r * 1.5252733804059841e-05))))));
     Doubles t;
-    for (int i = 0; i < kLanes; ++i)
+    for (int i = 0; i < W; ++i)
         t[i] = LogUnits::Detail::kExp2Table[k[i] & 31];
     const Int64s exponent = __builtin_convertvector((k >> 5) + 1023, Int64s) << 52;
     Doubles scale;
@@ -92,101 +104,117 @@ __attribute__((always_inline)) inline void exp2Lanes(const Doubles& x, Doubles& 
 }
 
 // Whole groups in one move; the last, partial group of a short run lane by lane.
-__attribute__((always_inline)) inline void load(Doubles& v, const double* from, int count)
+template <class V> __attribute__((always_inline)) inline void load(V& v, const double* from, int count)
 {
-    if (count == kLanes)
+    if (count == static_cast<int>(sizeof v / sizeof(double)))
         std::memcpy(&v, from, sizeof v);
     else
         for (int i = 0; i < count; ++i)
             v[i] = from[i];
 }
 
-__attribute__((always_inline)) inline void store(double* to, const Doubles& v, int count)
+template <class V> __attribute__((always_inline)) inline void store(double* to, const V& v, int count)
 {
-    if (count == kLanes)
+    if (count == static_cast<int>(sizeof v / sizeof(double)))
         std::memcpy(to, &v, sizeof v);
     else
         for (int i = 0; i < count; ++i)
             to[i] = v[i];
 }
 
-// A run is processed in whole groups of four; the lanes past n are padded with 1.0 (or 0.0) and dropped.
+// A run is processed in whole groups of W; the lanes past n are padded with 1.0 (or 0.0) and dropped.
+template <int W>
 __attribute__((always_inline)) inline void levelsBody(const double* in, double* out, int n, double scale,
                                                       double offset)
 {
-    for (int start = 0; start < n; start += kLanes)
+    using Doubles = typename Vectors<W>::Doubles;
+    for (int start = 0; start < n; start += W)
     {
-        const int count = n - start < kLanes ? n - start : kLanes;
+        const int count = n - start < W ? n - start : W;
         Doubles v = Doubles{} + 1.0;
         load(v, in + start, count);
         v *= scale;
         v = v > 1e-8 ? v : Doubles{} + 1e-8;
         Doubles level;
-        log2Lanes(v, level);
+        log2Lanes<W>(v, level);
         level = level * LogUnits::kLevelPerOctave + offset;
         store(out + start, level, count);
     }
 }
 
-__attribute__((always_inline)) inline void limitedGainsBody(const double* in, double* out, int n)
+template <int W> __attribute__((always_inline)) inline void limitedGainsBody(const double* in, double* out, int n)
 {
-    for (int start = 0; start < n; start += kLanes)
+    using Doubles = typename Vectors<W>::Doubles;
+    for (int start = 0; start < n; start += W)
     {
-        const int count = n - start < kLanes ? n - start : kLanes;
+        const int count = n - start < W ? n - start : W;
         Doubles g = {};
         load(g, in + start, count);
         Doubles gain;
-        exp2Lanes(g * 32.0, gain);
+        exp2Lanes<W>(g * 32.0, gain);
         const Doubles limited = gain < 1.0 ? gain : Doubles{} + 1.0;
         store(out + start, limited, count);
     }
 }
 
-// Compiled for AVX2 and for the baseline; kUseAvx2 picks one once at load time (a plain static initializer
-// rather than an ifunc: resolvers run before the sanitizer runtimes are initialised). Neither variant may
-// contract a multiply and an add, so both give the scalar results.
+// Compiled for AVX-512, AVX2 and the baseline; CpuDispatch picks one. No variant may contract a multiply and
+// an add, so all give the scalar results.
+__attribute__((target("avx512f"))) void levelsAvx512(const double* in, double* out, int n, double scale,
+                                                    double offset)
+{
+    levelsBody<8>(in, out, n, scale, offset);
+}
+
 __attribute__((target("avx2"))) void levelsAvx2(const double* in, double* out, int n, double scale,
                                                 double offset)
 {
-    levelsBody(in, out, n, scale, offset);
+    levelsBody<4>(in, out, n, scale, offset);
 }
 
 void levelsBaseline(const double* in, double* out, int n, double scale, double offset)
 {
-    levelsBody(in, out, n, scale, offset);
+    levelsBody<4>(in, out, n, scale, offset);
+}
+
+__attribute__((target("avx512f"))) void limitedGainsAvx512(const double* in, double* out, int n)
+{
+    limitedGainsBody<8>(in, out, n);
 }
 
 __attribute__((target("avx2"))) void limitedGainsAvx2(const double* in, double* out, int n)
 {
-    limitedGainsBody(in, out, n);
+    limitedGainsBody<4>(in, out, n);
 }
 
 void limitedGainsBaseline(const double* in, double* out, int n)
 {
-    limitedGainsBody(in, out, n);
+    limitedGainsBody<4>(in, out, n);
 }
 
-bool cpuHasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-
-const bool kUseAvx2 = cpuHasAvx2();
 } // namespace
 
 void LogUnitRuns::levelsOf(const double* in, double* out, int n, double scale, double offset)
 {
-    if (kUseAvx2)
-        levelsAvx2(in, out, n, scale, offset);
-    else
-        levelsBaseline(in, out, n, scale, offset);
+    switch (CpuDispatch::level())
+    {
+    case CpuDispatch::ELevel::avx512:
+        return levelsAvx512(in, out, n, scale, offset);
+    case CpuDispatch::ELevel::avx2:
+        return levelsAvx2(in, out, n, scale, offset);
+    default:
+        return levelsBaseline(in, out, n, scale, offset);
+    }
 }
 
 void LogUnitRuns::limitedGainsOf(const double* in, double* out, int n)
 {
-    if (kUseAvx2)
-        limitedGainsAvx2(in, out, n);
-    else
-        limitedGainsBaseline(in, out, n);
+    switch (CpuDispatch::level())
+    {
+    case CpuDispatch::ELevel::avx512:
+        return limitedGainsAvx512(in, out, n);
+    case CpuDispatch::ELevel::avx2:
+        return limitedGainsAvx2(in, out, n);
+    default:
+        return limitedGainsBaseline(in, out, n);
+    }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The log-unit conversions of LogUnits.h over whole runs of samples, four at a time. They have no state, so
+// The log-unit conversions of LogUnits.h over whole runs of samples, in vector lanes. They have no state, so
 // the samples of a run are independent; evaluated in vector lanes they cost a fraction of one call per
 // sample. Every lane performs the operations of the scalar functions in the same order, so the results are
 // identical to them bit for bit. Audio-thread safe: no allocation, no tables built.

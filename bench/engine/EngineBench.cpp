@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "engine/CLimiterEngine.h"
 #include "engine/CReconstructionEstimator.h"
+#include "engine/CpuDispatch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,8 +136,21 @@ void BM_Defaults192k(benchmark::State& s)
 {
     renderFrames(s, ESetting::defaults, false, false, 192000.0);
 }
+
+// The compiled variants side by side (argument: 0 baseline, 1 AVX2, 2 AVX-512; a variant the processor lacks
+// runs the best it has), for runs with --benchmark_enable_random_interleaving.
+template <void (*Body)(benchmark::State&)> void atLevel(benchmark::State& s)
+{
+    CpuDispatch::limitTo(static_cast<CpuDispatch::ELevel>(s.range(0)));
+    Body(s);
+    CpuDispatch::limitTo(CpuDispatch::supported());
+}
 } // namespace
 
+BENCHMARK(atLevel<BM_Defaults>)->Name("DefaultsAtLevel")->DenseRange(0, 2);
+BENCHMARK(atLevel<BM_ReconstructionEstimateStereo>)->Name("EstimateStereoAtLevel")->DenseRange(0, 2);
+BENCHMARK(atLevel<BM_MeterModeAutoComp>)->Name("MeterModeAutoCompAtLevel")->DenseRange(0, 2);
+BENCHMARK(atLevel<BM_Dither16Type3>)->Name("Dither16Type3AtLevel")->DenseRange(0, 2);
 BENCHMARK(BM_ReconstructionEstimateStereo);
 BENCHMARK(BM_Defaults);
 BENCHMARK(BM_DefaultsSilence);

@@ -231,7 +231,7 @@ def net_ns(c, base):
 def engine_bench(path):
     if not os.path.exists(path):
         return f"(engine benchmark not found at {path})"
-    text = subprocess.run([path, "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+    text = subprocess.run([path, "--benchmark_filter=^BM_", "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
                            "--benchmark_min_time=0.5"], capture_output=True, text=True).stdout
     lines = []
     for line in text.splitlines():

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "ReferenceChain.h"
+#include "engine/CpuDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@
 // Bit-exact guard of the whole chain: fixed inputs through every main setting, hashed over the output bits
 // and the meter readings taken after each block. Any change to the arithmetic of the signal path, however
 // small, changes a hash; a change meant only to make the chain faster must keep all of them. When a change
-// of the sound is intended, the new values are printed by the failing cases.
+// of the sound is intended, the new values are printed by the failing cases. The baseline, AVX2 and AVX-512
+// variants of the chain each go through all of them.
 namespace
 {
 struct Fnv1a
@@ -313,14 +315,24 @@ TEST(LimiterEngineGolden, OutputsAndMetersAreBitExact)
         {S::meterModeAutoCompDither16, 96000.0, L::stereoDouble, 0x8aaa29273cc2cc01ull},
         {S::meterModeAutoCompDither16, 96000.0, L::monoFloat, 0xfb909e10c5a8c78cull},
     };
-    for (const Case& c : cases)
+    // Every compiled variant this processor can run (CpuDispatch.h) must give the same bits.
+    using CpuDispatch::ELevel;
+    for (ELevel level : {ELevel::avx512, ELevel::avx2, ELevel::baseline})
     {
-        const std::uint64_t got = renderHash(c.setting, c.rate, c.layout);
-        char text[24];
-        std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(got));
-        EXPECT_EQ(got, c.hash) << "setting " << static_cast<int>(c.setting) << ", " << c.rate
-                               << " Hz, layout " << static_cast<int>(c.layout) << ": " << text;
+        if (level > CpuDispatch::supported())
+            continue;
+        CpuDispatch::limitTo(level);
+        for (const Case& c : cases)
+        {
+            const std::uint64_t got = renderHash(c.setting, c.rate, c.layout);
+            char text[24];
+            std::snprintf(text, sizeof text, "0x%016llxull", static_cast<unsigned long long>(got));
+            EXPECT_EQ(got, c.hash) << "variant " << static_cast<int>(level) << ", setting "
+                                   << static_cast<int>(c.setting) << ", " << c.rate << " Hz, layout "
+                                   << static_cast<int>(c.layout) << ": " << text;
+        }
     }
+    CpuDispatch::limitTo(CpuDispatch::supported());
 }
 } // namespace
 
