@@ -33,10 +33,8 @@ class EditorX11Test : public ::testing::Test
         if (!display)
             return;
         // Settings and presets go to a folder of this test's own.
-        std::string pattern = (std::filesystem::temp_directory_path() / "merlow-x11-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
+        const std::string pattern = merlow::test::usePrivateUserFolders("merlow-x11");
+        ASSERT_FALSE(pattern.empty());
 
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0, 0);
         XMapWindow(display, parent);

@@ -37,11 +37,8 @@ class Lv2Ui : public ::testing::Test
         merlow::test::openTestDisplay(display);
         if (!display)
             return;
-        std::string pattern = (std::filesystem::temp_directory_path() / "merlow-lv2ui-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        folder = merlow::test::usePrivateUserFolders("merlow-lv2ui");
+        ASSERT_FALSE(folder.empty());
         // One size, whatever the screen of the machine running the test says.
         unsetenv("GDK_SCALE");
 
