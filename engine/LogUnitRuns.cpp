@@ -64,8 +64,18 @@ __attribute__((always_inline)) inline void log2Lanes(const typename Vectors<W>::
                            z * (0.4121985831111324 + z * (0.3205988979753252 + z * 0.2623081892525388)));
     const Doubles fraction = s * 2.8853900817779268 + s * (z * p);
     Doubles table;
-    for (int i = 0; i < W; ++i)
-        table[i] = LogUnits::Detail::kLog2Table[j[i] + 5];
+    if constexpr (W == 8)
+    {
+        // The 13 entries in two registers, looked up by one permutation instead of eight loads.
+        using Int64s = typename Vectors<W>::Int64s;
+        const auto& t = LogUnits::Detail::kLog2Table;
+        const Doubles low = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
+        const Doubles high = {t[8], t[9], t[10], t[11], t[12], 0.0, 0.0, 0.0};
+        table = __builtin_shuffle(low, high, __builtin_convertvector(j + 5, Int64s));
+    }
+    else
+        for (int i = 0; i < W; ++i)
+            table[i] = LogUnits::Detail::kLog2Table[j[i] + 5];
     y = e + (table + fraction);
 }
 
@@ -94,8 +104,22 @@ __attribute__((always_inline)) inline void exp2Lanes(const typename Vectors<W>::
                             r * (0.0013333558146428443 +
                                  r * (0.0001540353039338161 + r * 1.5252733804059841e-05))))));
     Doubles t;
-    for (int i = 0; i < W; ++i)
-        t[i] = LogUnits::Detail::kExp2Table[k[i] & 31];
+    if constexpr (W == 8)
+    {
+        // The 32 entries in four registers: two permutations, and bit 4 of the index picks between them.
+        const auto& e = LogUnits::Detail::kExp2Table;
+        const Doubles t0 = {e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7]};
+        const Doubles t1 = {e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15]};
+        const Doubles t2 = {e[16], e[17], e[18], e[19], e[20], e[21], e[22], e[23]};
+        const Doubles t3 = {e[24], e[25], e[26], e[27], e[28], e[29], e[30], e[31]};
+        const Int64s index = __builtin_convertvector(k, Int64s);
+        const Doubles lower = __builtin_shuffle(t0, t1, index & 15);
+        const Doubles upper = __builtin_shuffle(t2, t3, index & 15);
+        t = (index & 16) != 0 ? upper : lower;
+    }
+    else
+        for (int i = 0; i < W; ++i)
+            t[i] = LogUnits::Detail::kExp2Table[k[i] & 31];
     const Int64s exponent = __builtin_convertvector((k >> 5) + 1023, Int64s) << 52;
     Doubles scale;
     reinterpret(exponent, scale);
