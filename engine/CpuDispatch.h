@@ -1,11 +1,11 @@
 #pragma once
 
 // Which compiled variant of the engine's vector passes runs: the baseline, AVX2, or AVX-512 (eight lanes a
-// vector in the estimate and the log-unit conversions; the rest of the chain compiled for it as it is). Decided once per process from the
-// processor's features, by the same test on Linux and Windows; every variant gives the same results bit for
-// bit (none contracts a multiply and an add, and every lane goes through the same operations in the same
-// order), the choice only sets the speed. A plain static initializer rather than an ifunc: resolvers run
-// before the sanitizer runtimes are initialised.
+// vector in the estimate and the log-unit conversions; the rest of the chain compiled for it as it is).
+// Decided once per process from the processor's features, by the same test on Linux and Windows; every
+// variant gives the same results bit for bit (none contracts a multiply and an add, and every lane goes
+// through the same operations in the same order), the choice only sets the speed. A plain static initializer
+// rather than an ifunc: resolvers run before the sanitizer runtimes are initialised.
 namespace CpuDispatch
 {
 enum class ELevel

@@ -338,7 +338,8 @@ struct EngineRuns : EngineRunParts
     }
 
     template <int Channels, class TSample, class Between>
-    static ENGINE_RUNS_INLINE void output(Engine& e, Run<Channels, TSample>& r, bool bypass, Between&& between)
+    static ENGINE_RUNS_INLINE void output(Engine& e, Run<Channels, TSample>& r, bool bypass,
+                                          Between&& between)
     {
         const int n = r.n;
         const CEnhanceShaper::Curve& curve = r.s.curve;

@@ -166,7 +166,8 @@ __attribute__((always_inline)) inline void levelsBody(const double* in, double* 
     }
 }
 
-template <int W> __attribute__((always_inline)) inline void limitedGainsBody(const double* in, double* out, int n)
+template <int W>
+__attribute__((always_inline)) inline void limitedGainsBody(const double* in, double* out, int n)
 {
     using Doubles = typename Vectors<W>::Doubles;
     for (int start = 0; start < n; start += W)
@@ -184,7 +185,7 @@ template <int W> __attribute__((always_inline)) inline void limitedGainsBody(con
 // Compiled for AVX-512, AVX2 and the baseline; CpuDispatch picks one. No variant may contract a multiply and
 // an add, so all give the scalar results.
 __attribute__((target("avx512f"))) void levelsAvx512(const double* in, double* out, int n, double scale,
-                                                    double offset)
+                                                     double offset)
 {
     levelsBody<8>(in, out, n, scale, offset);
 }

@@ -1,8 +1,8 @@
 // A file that appears under its final name only when it is complete. Where the file system allows it the
 // file is created without a name (O_TMPFILE) in the target's folder, so a render killed at any moment leaves
 // nothing behind; commit() gives it a name and renames it over the target. Elsewhere it is written under a
-// hidden name (".NAME.merlow-part-XXXXXX.EXT") that the process keeps locked while it writes; a later run that
-// writes into the same folder removes such files once no process holds their lock any more, so even the
+// hidden name (".NAME.merlow-part-XXXXXX.EXT") that the process keeps locked while it writes; a later run
+// that writes into the same folder removes such files once no process holds their lock any more, so even the
 // partial files of a killed render do not stay. Until commit(), and on every failure, the file is removed
 // when the object goes away. A target that is a link is followed, and the file it leads to replaced; one
 // that exists and is no regular file (a device such as /dev/null, a named pipe, /dev/stdout) is opened and
@@ -46,7 +46,7 @@ class CAtomicFile
 
     std::string target;
     std::string destination; // the file replaced: the target, or where the links from it lead
-    std::string tempPath; // empty while the file has no name
+    std::string tempPath;    // empty while the file has no name
     int fd = -1;
     bool committed = false;
     bool direct = false; // the target itself is open: a device or a pipe

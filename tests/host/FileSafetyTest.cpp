@@ -109,7 +109,8 @@ TEST(PartialFiles, staleOnesGoWithTheNextWriterAndLiveOnesStay)
     ASSERT_EQ(std::count_if(stale.begin(), stale.end(), render::isPartialFileName), 2);
 
     EXPECT_EQ(render::removeStalePartialFiles(folder.path("")), 1);
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{".live.merlow-part-AbC123.wav", ".notes.part-of-it.txt"}));
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{".live.merlow-part-AbC123.wav", ".notes.part-of-it.txt"}));
     ::close(live);
     render::CAtomicFile::allowUnnamedFiles(true);
 }
@@ -119,9 +120,9 @@ TEST(PartialFiles, namesOfOursAreToldFromOthers)
     for (const char* ours :
          {".out.merlow-part-Xy12Z9.wav", ".a.b.merlow-part-000000", ".take 1.merlow-part-qwerty.flac"})
         EXPECT_TRUE(render::isPartialFileName(ours)) << ours;
-    for (const char* others :
-         {"out.merlow-part-Xy12Z9.wav", ".merlow-part-Xy12Z9.wav", ".out.merlow-part-Xy12.wav",
-          ".out.merlow-part-Xy12Z9x.wav", ".out.merlow-part-Xy_2Z9.wav", ".mix.part-chorus.wav", ".take.part-verse2"})
+    for (const char* others : {"out.merlow-part-Xy12Z9.wav", ".merlow-part-Xy12Z9.wav",
+                               ".out.merlow-part-Xy12.wav", ".out.merlow-part-Xy12Z9x.wav",
+                               ".out.merlow-part-Xy_2Z9.wav", ".mix.part-chorus.wav", ".take.part-verse2"})
         EXPECT_FALSE(render::isPartialFileName(others)) << others;
 }
 
@@ -157,8 +158,8 @@ TEST(Links, areFollowedAndStayLinks)
     writeTextFile(folder.path("real/report.json"), "old");
     std::filesystem::create_symlink("real/report.json", folder.path("report.json"));
     std::filesystem::create_symlink("/proc/self/fd/1", folder.path("stdout"));
-    RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", "--report-json", folder.path("report.json"),
-                               folder.path("in.wav"), folder.path("out.wav")});
+    RunResult run = runRender({"--plugin", FAKE_GAIN_PLUGIN, "--quiet", "--report-json",
+                               folder.path("report.json"), folder.path("in.wav"), folder.path("out.wav")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path("report.json")));
     EXPECT_NE(readTextFile(folder.path("real/report.json")).find("\"realtime_factor\""), std::string::npos);
@@ -168,7 +169,8 @@ TEST(Links, areFollowedAndStayLinks)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path("stdout")));
     EXPECT_NE(run.out.find("\"realtime_factor\""), std::string::npos) << run.out;
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in.wav", "out.wav", "real", "report.json", "stdout"}));
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{"in.wav", "out.wav", "real", "report.json", "stdout"}));
 }
 
 // A report sent to a named pipe (or to /dev/null) goes through it; nothing takes its place. The report is
