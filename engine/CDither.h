@@ -192,9 +192,9 @@ template <int Channels> class CDither::Run
         const __m128d y = _mm_add_pd(load(in), feedback);
         const __m128d v = _mm_add_pd(y, noise);
         // minpd gives its second operand for a NaN.
-        const __m128d scaled =
+        const __m128d full =
             _mm_min_pd(_mm_mul_pd(v, _mm_set1_pd(2147483646.0)), _mm_set1_pd(2147483647.0));
-        const __m128i units = _mm_and_si128(_mm_cvttpd_epi32(scaled), maskBits);
+        const __m128i units = _mm_and_si128(_mm_cvttpd_epi32(full), maskBits);
         const __m128d q = _mm_mul_pd(_mm_cvtepi32_pd(units), step);
         e[0] = _mm_sub_pd(q, y);
         store(out, q);

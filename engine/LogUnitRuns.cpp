@@ -17,6 +17,15 @@ template <int W> struct Vectors
     typedef std::int32_t Int32s __attribute__((vector_size(4 * W)));
 };
 
+// Table lookups by permutation of registers (GCC's variable shuffles); lane by lane elsewhere.
+#if defined(__clang__)
+constexpr bool kPermutedLookups = false;
+#define MERLOW_SHUFFLE(a, b, index) ((void)(b), (void)(index), (a))
+#else
+constexpr bool kPermutedLookups = true;
+#define MERLOW_SHUFFLE(a, b, index) __builtin_shuffle(a, b, index)
+#endif
+
 // The bits of one vector as another type.
 template <class TTo, class TFrom>
 __attribute__((always_inline)) inline void reinterpret(const TFrom& v, TTo& to)
@@ -64,14 +73,14 @@ __attribute__((always_inline)) inline void log2Lanes(const typename Vectors<W>::
                            z * (0.4121985831111324 + z * (0.3205988979753252 + z * 0.2623081892525388)));
     const Doubles fraction = s * 2.8853900817779268 + s * (z * p);
     Doubles table;
-    if constexpr (W == 8)
+    if constexpr (W == 8 && kPermutedLookups)
     {
         // The 13 entries in two registers, looked up by one permutation instead of eight loads.
         using Int64s = typename Vectors<W>::Int64s;
         const auto& t = LogUnits::Detail::kLog2Table;
         const Doubles low = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
         const Doubles high = {t[8], t[9], t[10], t[11], t[12], 0.0, 0.0, 0.0};
-        table = __builtin_shuffle(low, high, __builtin_convertvector(j + 5, Int64s));
+        table = MERLOW_SHUFFLE(low, high, __builtin_convertvector(j + 5, Int64s));
     }
     else
         for (int i = 0; i < W; ++i)
@@ -104,7 +113,7 @@ __attribute__((always_inline)) inline void exp2Lanes(const typename Vectors<W>::
                             r * (0.0013333558146428443 +
                                  r * (0.0001540353039338161 + r * 1.5252733804059841e-05))))));
     Doubles t;
-    if constexpr (W == 8)
+    if constexpr (W == 8 && kPermutedLookups)
     {
         // The 32 entries in four registers: two permutations, and bit 4 of the index picks between them.
         const auto& e = LogUnits::Detail::kExp2Table;
@@ -113,8 +122,8 @@ __attribute__((always_inline)) inline void exp2Lanes(const typename Vectors<W>::
         const Doubles t2 = {e[16], e[17], e[18], e[19], e[20], e[21], e[22], e[23]};
         const Doubles t3 = {e[24], e[25], e[26], e[27], e[28], e[29], e[30], e[31]};
         const Int64s index = __builtin_convertvector(k, Int64s);
-        const Doubles lower = __builtin_shuffle(t0, t1, index & 15);
-        const Doubles upper = __builtin_shuffle(t2, t3, index & 15);
+        const Doubles lower = MERLOW_SHUFFLE(t0, t1, index & 15);
+        const Doubles upper = MERLOW_SHUFFLE(t2, t3, index & 15);
         t = (index & 16) != 0 ? upper : lower;
     }
     else
