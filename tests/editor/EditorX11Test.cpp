@@ -24,21 +24,17 @@ constexpr VstInt32 kSafeMode = 7;
 constexpr int kWidth = 511;
 constexpr int kHeight = 337;
 
-class EditorX11Test : public ::testing::Test
+class EditorX11Test : public merlow::test::CParentWindowTest
 {
   protected:
     void SetUp() override
     {
-        merlow::test::openTestDisplay(display);
+        CParentWindowTest::SetUp();
         if (!display)
             return;
         // Settings and presets go to a folder of this test's own.
         const std::string pattern = merlow::test::usePrivateUserFolders("merlow-x11");
         ASSERT_FALSE(pattern.empty());
-
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
         CBitmap::setResourceProvider(merlowFindResource);
         CBitmap::setScaledResourceProvider(merlowFindScaledResource);
         configFolder = pattern + "/config";
@@ -47,11 +43,7 @@ class EditorX11Test : public ::testing::Test
     void TearDown() override
     {
         host.reset();
-        if (display)
-        {
-            XDestroyWindow(display, parent);
-            XCloseDisplay(display);
-        }
+        CParentWindowTest::TearDown();
     }
 
     void load(const std::string& path)
@@ -131,8 +123,6 @@ class EditorX11Test : public ::testing::Test
         return double(matching) / double(points.size());
     }
 
-    Display* display = nullptr;
-    Window parent = 0;
     std::string configFolder;
     std::unique_ptr<CTestHost> host;
 };

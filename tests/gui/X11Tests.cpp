@@ -117,27 +117,10 @@ class CClickProbe : public CView
     long lastButtons = 0;
 };
 
-class X11Editor : public ::testing::Test
+class X11Editor : public merlow::test::CParentWindowTest
 {
   protected:
-    void SetUp() override
-    {
-        merlow::test::openTestDisplay(display);
-        if (!display)
-            return;
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0,
-                                     WhitePixel(display, DefaultScreen(display)));
-        XMapWindow(display, parent);
-        XSync(display, False);
-    }
-    void TearDown() override
-    {
-        if (!display)
-            return;
-        if (parent)
-            XDestroyWindow(display, parent);
-        XCloseDisplay(display);
-    }
+    X11Editor() { whiteParent = true; }
     void* parentHandle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(parent)); }
     std::vector<Window> children()
     {
@@ -192,8 +175,6 @@ class X11Editor : public ::testing::Test
         XSync(display, False);
     }
 
-    Display* display = nullptr;
-    Window parent = 0;
 };
 
 TEST_F(X11Editor, OpensMappedAsAChildTakesClicksAndShowsTheBackground)

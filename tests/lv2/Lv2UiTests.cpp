@@ -29,12 +29,12 @@ using namespace merlow::lv2;
 constexpr int kWidth = 511;
 constexpr int kHeight = 337;
 
-class Lv2Ui : public ::testing::Test
+class Lv2Ui : public merlow::test::CParentWindowTest
 {
   protected:
     void SetUp() override
     {
-        merlow::test::openTestDisplay(display);
+        CParentWindowTest::SetUp();
         if (!display)
             return;
         folder = merlow::test::usePrivateUserFolders("merlow-lv2ui");
@@ -50,10 +50,6 @@ class Lv2Ui : public ::testing::Test
         descriptor = entry(0);
         ASSERT_NE(descriptor, nullptr);
         EXPECT_EQ(entry(1), nullptr);
-
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
 
         resize = {this, [](LV2UI_Feature_Handle h, int width, int height)
                   {
@@ -83,11 +79,7 @@ class Lv2Ui : public ::testing::Test
     {
         if (handle)
             descriptor->cleanup(handle);
-        if (display)
-        {
-            XDestroyWindow(display, parent);
-            XCloseDisplay(display);
-        }
+        CParentWindowTest::TearDown();
         if (library)
             dlclose(library);
         if (!folder.empty())
@@ -190,8 +182,6 @@ class Lv2Ui : public ::testing::Test
         return found;
     }
 
-    Display* display = nullptr;
-    Window parent = 0;
     std::string folder;
     void* library = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;

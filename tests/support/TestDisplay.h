@@ -1,4 +1,4 @@
-// What the suites that need a real X server share: the display and a private settings folder. Without a
+// What the suites that need a real X server share: the display, a parent window and a private settings folder. Without a
 // display the test is skipped, unless the run promised one (MERLOW_REQUIRE_DISPLAY, as scripts/test sets it):
 // then a display that is missing or cannot be opened is a failure, not a silent pass.
 #pragma once
@@ -31,6 +31,37 @@ inline void openTestDisplay(Display*& display)
         GTEST_SKIP() << "cannot open the X display";
     }
 }
+
+// A fixture with the display and a mapped 600 x 400 window for editors to open in, both gone after the
+// test. A derived SetUp calls this one first and returns when display is nullptr; a derived TearDown calls
+// this one after it has closed what lives in the window.
+class CParentWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        openTestDisplay(display);
+        if (!display)
+            return;
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 400, 0, 0,
+                                     whiteParent ? WhitePixel(display, DefaultScreen(display)) : 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+    }
+    void TearDown() override
+    {
+        if (!display)
+            return;
+        if (parent)
+            XDestroyWindow(display, parent);
+        XCloseDisplay(display);
+        display = nullptr;
+    }
+
+    Display* display = nullptr;
+    Window parent = 0;
+    bool whiteParent = false; // set in a derived constructor for a white background
+};
 
 // Points the user's settings and data folders (XDG_CONFIG_HOME, XDG_DATA_HOME) into a new temporary folder
 // named after prefix, so that an editor's settings and presets are the test's own; returns that folder, or
