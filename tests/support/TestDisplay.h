@@ -1,6 +1,6 @@
-// What the suites that need a real X server share: the display, a parent window and a private settings folder. Without a
-// display the test is skipped, unless the run promised one (MERLOW_REQUIRE_DISPLAY, as scripts/test sets it):
-// then a display that is missing or cannot be opened is a failure, not a silent pass.
+// What the suites that need a real X server share: the display, a parent window and a private settings
+// folder. Without a display the test is skipped, unless the run promised one (MERLOW_REQUIRE_DISPLAY, as
+// scripts/test sets it): then a display that is missing or cannot be opened is a failure, not a silent pass.
 #pragma once
 
 #include <X11/Xlib.h>
